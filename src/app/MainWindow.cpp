@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "net/text/HiddenMarks.h"
 #include "platform/WindowActivation.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
@@ -9,8 +10,8 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/keys/EscapePairMonitor.h"
+#include "ui/kit/OutsideClickCloser.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/shell/WindowChrome.h"
@@ -101,9 +102,12 @@ MainWindow::MainWindow(
         install(*this);
     // Holding Ctrl shows the sidebar's number badges; the monitor also takes
     // the list's Ctrl+Delete and the focus-area keys before the focused view.
-    new SessionBadgeHoldMonitor(this, *m_shell, [self]() -> AppStore * {
-        return self && self->m_controller.isBuilt() ? self->m_controller.selectedStore(self->m_shell) : nullptr;
-    }, this);
+    new SessionBadgeHoldMonitor(
+        this, *m_shell,
+        [self]() -> AppStore * {
+            return self && self->m_controller.isBuilt() ? self->m_controller.selectedStore(self->m_shell) : nullptr;
+        },
+        this);
     rebuildContent();
     updateTitle();
 }
@@ -246,10 +250,22 @@ void MainWindow::bringToFront(const StartupToken &startup)
     raise();
     // Qt's own request waits while the window manager keeps the window
     // unmapped (on another desktop): the window manager is asked directly.
-    if (m_activation && windowHandle())
-        m_activation->activate(*windowHandle(), startup);
-    else
-        activateWindow();
+    const auto activate = [this, &startup](QWidget &window) {
+        if (m_activation && window.windowHandle())
+            m_activation->activate(*window.windowHandle(), startup);
+        else
+            window.activateWindow();
+    };
+    activate(*this);
+    // A sheet over the window (a pairing link's confirmation) is what the
+    // user answers first: it takes the keyboard, over the window brought
+    // forward under it.
+    const QList<QWidget *> sheets = OutsideClickCloser::shared().sheetChain(this);
+    if (!sheets.isEmpty()) {
+        QWidget *sheet = sheets.last();
+        sheet->raise();
+        activate(*sheet);
+    }
 }
 
 void MainWindow::becomeCurrent()

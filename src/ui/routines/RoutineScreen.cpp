@@ -10,6 +10,7 @@
 #include "store/sidebar/SessionRowText.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/kit/UserToggle.h"
 #include "ui/routines/EnabledSwitch.h"
 #include "ui/routines/RoutineOpenMenuButton.h"
 #include "ui/routines/RoutineScreenDetail.h"
@@ -203,10 +204,11 @@ RoutineScreen::RoutineScreen(
         if (const std::optional<RoutineInfo> r = routine())
             RoutineActions::edit(*r, m_store, m_shell);
     });
-    connect(m_enabled, &QAbstractButton::clicked, this, [this](bool checked) {
+    // A click, Space and a screen reader's toggle alike.
+    UserToggle::connect(m_enabled, this, [this](bool checked) {
         // The switch shows the store's flag until the server answers.
         if (const std::optional<RoutineInfo> r = routine())
-            m_enabled->setChecked(r->enabled);
+            UserToggle::show(m_enabled, r->enabled);
         setEnabledFlag(checked);
     });
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) { onStoreChanged(int(field)); });
@@ -567,7 +569,7 @@ void RoutineScreen::refreshHeader()
     m_back->setVisible(m_layout == Layout::detail);
     // Navigation never depends on the store's read-only state.
     m_back->setEnabled(true);
-    m_enabled->setChecked(r->enabled);
+    UserToggle::show(m_enabled, r->enabled);
     m_enabled->setEnabled(!readOnly);
 
     const std::optional<QString> error = summaryError();

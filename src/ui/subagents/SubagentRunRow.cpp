@@ -1,6 +1,7 @@
 #include "ui/subagents/SubagentRunRow.h"
 
 #include "net/socket/MessageSource.h"
+#include "net/text/GraphemeCut.h"
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -32,7 +33,7 @@ constexpr double kTitleMinWidth = 48; // what the title keeps before the badge i
 constexpr qsizetype kBadgeMinLetters = 3;
 QString badgeStart(const QString &name)
 {
-    return name.size() <= kBadgeMinLetters ? name : name.left(kBadgeMinLetters) + QChar(0x2026);
+    return GraphemeCut::cappedClusters(name, kBadgeMinLetters);
 }
 } // namespace
 

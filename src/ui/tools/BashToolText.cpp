@@ -13,6 +13,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace halvery::BashToolText {
@@ -352,8 +353,26 @@ AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start)
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
     // A command's output shows each character that would make it read
-    // otherwise as a mark (the escapes are no such character).
-    return ansiAttributed(ansiRuns(HiddenMarks::revealedProse(output)), paint);
+    // otherwise as a mark: its colour escapes are read first, so only what
+    // is left of them (an escape that sets no colour) shows.
+    const AnsiText styled = ansiRuns(output);
+    const HiddenMarks::Shown shown = HiddenMarks::revealedProseMapped(styled.text);
+    if (shown.text == styled.text)
+        return ansiAttributed(styled, paint);
+    AnsiText revealed { shown.text, {}, styled.end };
+    int covered = 0;
+    for (const AnsiRun &run : styled.runs) {
+        const auto [from, length] = shown.range(run.start, run.length);
+        // A mark two runs share (a run of one character across a colour
+        // change) takes the colour of the first.
+        const int start = std::max(covered, int(from));
+        const int end = int(from + length);
+        if (end <= start)
+            continue;
+        revealed.runs.append(AnsiRun { start, end - start, run.colorCode, run.bold, run.dim });
+        covered = end;
+    }
+    return ansiAttributed(revealed, paint);
 }
 
 AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint)

@@ -152,6 +152,11 @@ private Q_SLOTS:
         // Tab and line feed are ordinary.
         x.tracker.start("s", QStringLiteral("printf 'a\tb'\necho c"), x.api);
         QCOMPARE(x.api->runStarts.size(), 1);
+        // An emoji sequence is no hidden character: the command runs, exactly as written.
+        const QString commit = QStringLiteral("git commit -m \"fix \u2764\uFE0F\"");
+        x.tracker.start("s", commit, x.api);
+        QCOMPARE(x.api->runStarts.size(), 2);
+        QCOMPARE(x.api->runStarts.last(), commit);
     }
 
     // A command is refused for each character its row shows as a mark, and
@@ -180,7 +185,20 @@ private Q_SLOTS:
         row("next line", 0x85, "U+0085");
         row("emoji", 0x1F600, "");
         row("Hebrew letter", 0x05D0, "");
-        QTest::newRow("family") << QStringLiteral("echo \U0001F469\u200D\U0001F467") << QStringLiteral("U+200D");
+        // An RGI emoji sequence runs as it is shown, whole; a joiner or
+        // selector outside one is refused.
+        QTest::newRow("family") << QStringLiteral("echo \U0001F469\u200D\U0001F467") << QString();
+        QTest::newRow("red heart in a commit message")
+            << QStringLiteral("git commit -m \"fix \u2764\uFE0F\"") << QString();
+        QTest::newRow("flag of Wales") << QStringLiteral(
+            "echo \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F")
+                                       << QString();
+        QTest::newRow("joiner between pictographs of no sequence")
+            << QStringLiteral("echo \U0001F355\u200D\U0001F355") << QStringLiteral("U+200D");
+        QTest::newRow("sequence without its selector")
+            << QStringLiteral("echo \U0001F3F3\u200D\U0001F308") << QStringLiteral("U+200D");
+        QTest::newRow("Persian non-joiner")
+            << QStringLiteral("ls \u0641\u0627\u06CC\u0644\u200C\u0647\u0627") << QStringLiteral("U+200C");
     }
     void refusedForWhatItsRowMarks()
     {

@@ -20,9 +20,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QAccessible>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -74,6 +76,60 @@ class SettingsSheetTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A muted folder with a long name keeps Notifications within its window:
+    // the window keeps its width, the folder's label is cut in its middle
+    // with the whole path in its tooltip and in the toggle's spoken name.
+    void longMutedFolderKeepsNotificationsWithinTheWindow()
+    {
+        const QString path = QStringLiteral("/srv/") + QString(300, u'a') + QStringLiteral("/deep-folder");
+        for (bool dark : { false, true }) {
+            SettingsTestFixture f(dark);
+            PushRules rules = f.hub().notificationRules();
+            rules.mutedFolders = { path };
+            f.hub().setNotificationRules(rules);
+            ShellState shell;
+            shell.setSettingsPage(SettingsPage::section(SettingsSection::notifications));
+            Presented p(f, shell);
+            const QSize size(720, 520);
+            render(p.dialog, QStringLiteral("notifications-long-folder"), dark, size);
+            QCOMPARE(p.dialog->size(), size);
+            QVERIFY2(p.dialog->minimumSizeHint().width() <= size.width(),
+                qPrintable(QString::number(p.dialog->minimumSizeHint().width())));
+            SettingsPageView *view = p.sheet->pageView();
+            QVERIFY(view);
+            QCOMPARE(view->page(), SettingsPage::section(SettingsSection::notifications));
+            QVERIFY2(view->scrollArea()->widget()->width() <= view->scrollArea()->viewport()->width(),
+                qPrintable(QStringLiteral("%1 > %2")
+                               .arg(view->scrollArea()->widget()->width())
+                               .arg(view->scrollArea()->viewport()->width())));
+            QCheckBox *toggle = nullptr;
+            for (QCheckBox *box : view->findChildren<QCheckBox *>(QStringLiteral("muted-folder.toggle"))) {
+                if (box->property("folderPath") == path)
+                    toggle = box;
+            }
+            QVERIFY(toggle);
+            QVERIFY(toggle->isChecked());
+            QCOMPARE(toggle->accessibleName(), path);
+            auto *label = toggle->parentWidget()->findChild<QLabel *>(QStringLiteral("muted-folder.label"));
+            QVERIFY(label);
+            const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
+            QVERIFY2(
+                shown.right() < view->scrollArea()->viewport()->width(), qPrintable(QString::number(shown.right())));
+            QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width());
+            QVERIFY(label->text().startsWith(QStringLiteral("/srv/aaa")));
+            QVERIFY(label->text().contains(QChar(0x2026)));
+            QVERIFY(label->text().endsWith(QStringLiteral("/deep-folder")));
+            QCOMPARE(label->toolTip(), path);
+            // A short folder shows whole, without a tooltip.
+            for (QLabel *other : view->findChildren<QLabel *>(QStringLiteral("muted-folder.label"))) {
+                if (other != label) {
+                    QVERIFY(!other->text().contains(QChar(0x2026)));
+                    QVERIFY(other->toolTip().isEmpty());
+                }
+            }
+        }
+    }
+
     void arrowsMoveBetweenFieldAndRows()
     {
         SettingsTestFixture f;

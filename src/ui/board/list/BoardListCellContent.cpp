@@ -1,9 +1,9 @@
 #include "ui/board/list/BoardListCellContent.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/board/BoardRows.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/BoardLinkTargets.h"
@@ -454,7 +454,8 @@ QList<BoardAccessiblePart> BoardListCellContent::filesParts() const
         part.identifier = filesIdentifier(button);
         part.name = button.name;
         part.frame = button.rect.translated(m_files->origin);
-        part.kind = AccessibleRowPart::Kind::button;
+        // Diff and Rendered are a choice of one: the mode shown is the one chosen.
+        part.kind = button.kind == Kind::mode ? AccessibleRowPart::Kind::choice : AccessibleRowPart::Kind::button;
         part.hint = button.hint;
         part.isEnabled = button.isEnabled;
         part.isSelected = button.kind == Kind::mode && button.isSelected;

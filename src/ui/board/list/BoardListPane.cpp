@@ -6,10 +6,10 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/shell/window/FindBarState.h"
+#include "ui/board/BoardColumns.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
-#include "ui/board/BoardColumns.h"
 #include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
@@ -65,8 +65,8 @@ BoardListPane::BoardListPane(
         else if (field == SessionState::Field::boardScrollRequest)
             performScrollRequest();
     });
-    m_lastScrollSerial = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial)
-                                                      : std::nullopt;
+    m_lastScrollSerial
+        = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial) : std::nullopt;
     // The Vim and navigation keys scroll the board through the window's requests.
     VimScroller scroller;
     scroller.reading = [this] {
@@ -103,6 +103,8 @@ BoardListPane::BoardListPane(
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
         scrollToFocusedRow();
+        // A screen reader follows the ring.
+        m_list->announceRing();
     });
 
     // The list area, and the board's text column in it; the upper arrow while it shows.
@@ -111,8 +113,8 @@ BoardListPane::BoardListPane(
         const std::optional<BoardCellEnvironment> &env = list->environment();
         if (!env)
             return { { QStringLiteral("boardList"), area } };
-        const QRectF column = BoardColumns::centered(area.width(), area.height(), env->isAlone(),
-            env->boardTypography, 0, QStringLiteral("boardContent"))
+        const QRectF column = BoardColumns::centered(
+            area.width(), area.height(), env->isAlone(), env->boardTypography, 0, QStringLiteral("boardContent"))
                                   .column;
         return { { QStringLiteral("boardList"), area }, { QStringLiteral("boardContent"), column } };
     });
@@ -123,7 +125,8 @@ BoardListPane::BoardListPane(
     boardChanged();
     placeArrows();
     // Find landings on this board, also one made while the pane was hidden or not made yet.
-    new FindScrollTarget(m_shell, FindPane::board, m_id,
+    new FindScrollTarget(
+        m_shell, FindPane::board, m_id,
         [this](const QString &anchor, const std::optional<QString> &) { landFind(anchor); }, this);
 }
 
@@ -291,7 +294,7 @@ void BoardListPane::performScrollRequest()
         return;
     m_lastScrollSerial = request->serial;
     m_list->scroll(request->target == BoardScrollRequest::Target::top ? BoardListScrollTarget::top()
-                                                                       : BoardListScrollTarget::bottom());
+                                                                      : BoardListScrollTarget::bottom());
 }
 
 void BoardListPane::landFind(const QString &anchor)
