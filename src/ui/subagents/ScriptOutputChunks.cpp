@@ -1,7 +1,5 @@
 #include "ui/subagents/ScriptOutputChunks.h"
 
-#include "net/text/HiddenMarks.h"
-
 #include <QtCore/QScopeGuard>
 
 #include <utility>
@@ -162,12 +160,11 @@ void ScriptOutputChunks::appendChunk(qsizetype start, qsizetype length)
     if (raw.endsWith(u'\n'))
         raw.chop(1);
     chunk.startStyle = m_chunks.empty() ? BashToolText::AnsiStyle {} : m_chunks.back().endStyle;
-    // The output shows each character that would make it read otherwise as a
-    // mark, as a tool's output does (the escapes are no such character).
-    const BashToolText::AnsiText styled
-        = BashToolText::ansiRunsOnce(HiddenMarks::revealedProse(raw.toString()), chunk.startStyle);
+    const BashToolText::AnsiText styled = BashToolText::ansiRunsOnce(raw.toString(), chunk.startStyle);
     chunk.endStyle = styled.end;
-    AttributedText shown = BashToolText::ansiAttributed(styled, m_paint);
+    // The output shows each character that would make it read otherwise as a
+    // mark, as a tool's output does.
+    AttributedText shown = BashToolText::ansiAttributed(BashToolText::revealed(styled), m_paint);
     for (const QStringView line : QStringView(shown.text()).split(u'\n'))
         chunk.lineLengths.append(int(line.size()));
     chunk.text = makeShared(std::move(shown));

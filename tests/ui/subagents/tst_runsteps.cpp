@@ -567,6 +567,21 @@ private Q_SLOTS:
         QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
     }
 
+    // A script's output shows its hidden characters as marks once its colour
+    // escapes are read: the escapes set the colours, the override shows as its
+    // mark in the colour of the run it was in.
+    void chunksShowHiddenCharactersAsMarks()
+    {
+        ScriptOutputChunks chunks;
+        chunks.setText(QStringLiteral("\x1B[31mred\u202Eexe\x1B[0m plain\n"), paint());
+        QCOMPARE(chunks.plainText(), QStringLiteral("red\u27E8U+202E\u27E9exe plain"));
+        const AttributedText &shown = *chunks.chunks().front().text;
+        const qsizetype plain = shown.text().indexOf(QStringLiteral("plain"));
+        QVERIFY(shown.attributesAt(0).foreground.has_value());
+        QCOMPARE(shown.attributesAt(3).foreground, shown.attributesAt(0).foreground);
+        QVERIFY(shown.attributesAt(int(plain)).foreground != shown.attributesAt(0).foreground);
+    }
+
     // Output taken from the store at its cap with its origin: after every chunk the
     // pieces show exactly the text kept, only the cut piece and the new lines made
     // again; a reset starts another generation and shows its own text.
