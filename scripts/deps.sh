@@ -36,6 +36,14 @@ halvery_packages=(
   openbox
 )
 
+# The benchmarks judge start-up and frames where users run the app: on a
+# desktop's full font set (hundreds of faces for fontconfig to sort and match),
+# beside the faces above. scripts/test --bench installs these as well.
+halvery_bench_packages=(
+  fonts-noto-core fonts-noto-extra fonts-noto-mono fonts-noto-color-emoji
+  fonts-liberation2 fonts-cantarell
+)
+
 # Installs what is missing of the list above and of the packages named as
 # arguments (a script's own tools).
 halvery_install_deps() {

@@ -193,7 +193,11 @@ QString MainWindow::titleText() const
         return kProductName;
     // The desktop joins the title to the product's name: marks and
     // left-to-right guards keep a server's title from reading into it.
-    return HiddenMarks::guardedTitle(SessionRowTitle::displayTitle(*state->info()));
+    // Cut to the cap after marking, between two character clusters (the "…"
+    // of a cut within the cap); the capped title holds marks already, so
+    // guarding marks nothing more.
+    return HiddenMarks::guardedTitle(
+        HiddenMarks::revealedThenCapped(SessionRowTitle::displayTitle(*state->info()), kTitleLimit - 1));
 }
 
 void MainWindow::updateTitle()

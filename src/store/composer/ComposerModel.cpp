@@ -236,7 +236,9 @@ void ComposerModel::send() const
         if (draftFile.file)
             files.append(*draftFile.file);
     }
-    m_store.deliver(SendCall { SendCall::Prompt { picks, text, images, files } }, m_id, false);
+    SendCall::Prompt prompt { picks, text, images, files };
+    prompt.fromDraft = true;
+    m_store.deliver(SendCall { std::move(prompt) }, m_id, false);
 }
 
 void ComposerModel::interrupt() const

@@ -5,6 +5,9 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/session/SessionStats.h"
 
+#include <cmath>
+#include <limits>
+
 namespace halvery::RoutineText {
 
 namespace {
@@ -37,6 +40,17 @@ MarkedText sheetSchedule(const RoutineInfo &routine, double nowMs)
     if (!routine.enabled || !routine.nextRunAt)
         return schedule;
     return schedule + u", " + MarkedText::name(nextText(*routine.nextRunAt, nowMs));
+}
+
+double nextCountdownChange(const RoutineInfo &routine, double nowMs)
+{
+    if (!routine.enabled || !routine.nextRunAt || !(*routine.nextRunAt > nowMs))
+        return std::numeric_limits<double>::infinity();
+    // The count is of whole minutes left: it steps down just after the next
+    // run's time less a whole number of minutes.
+    const double left = *routine.nextRunAt - nowMs;
+    const double whole = std::floor(left / 60'000.0) * 60'000.0;
+    return *routine.nextRunAt - whole + 1;
 }
 
 QString shownName(const RoutineInfo &routine)

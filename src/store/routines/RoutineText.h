@@ -18,6 +18,12 @@ namespace halvery::RoutineText {
 // unscheduled. The server's words for the schedule show their hidden
 // characters as marks.
 [[nodiscard]] MarkedText sheetSchedule(const RoutineInfo &routine, double nowMs);
+// When the time until the next run, as those texts count it in whole minutes
+// before the run, next reads otherwise: a moment in the minute of the next
+// run's own seconds, not of the clock's. Every view of the countdown redraws
+// then, so two views never show it a minute apart. Infinity when it does not
+// change (disabled, no next run, already due).
+[[nodiscard]] double nextCountdownChange(const RoutineInfo &routine, double nowMs);
 // The routine's name as shown: cleaned as a session title is, each character
 // that would make it read otherwise (a direction override, a zero-width
 // space) as a mark.

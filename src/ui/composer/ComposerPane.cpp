@@ -19,6 +19,7 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/NoticeObstacles.h"
@@ -355,6 +356,10 @@ void ComposerPane::buildField()
     m_editorRow = row;
     row->setObjectName(QStringLiteral("composer.editorRow"));
     m_editor = new ComposerEditor(*m_state, row);
+    // Read-only (an ended session), the editor shows no caret: the window's
+    // focus ring goes around the rounded field it sits in, not the editor.
+    m_editor->setProperty(FocusRingOverlay::kRingsFrame, QVariant::fromValue<QObject *>(field));
+    m_editor->setProperty(FocusRingOverlay::kRingsFrameRadius, metrics().fieldCornerRadius);
     // The editor area: the editor at its shown height, the preview over it.
     new ColumnFrameReporter(m_editor, m_shell, QStringLiteral("composerEditor"));
     m_preview = new LastSentPreviewView(row);
@@ -637,16 +642,14 @@ void ComposerPane::refreshHeight()
     const bool showsPreview = m_preview->isVisibleTo(m_editorRow) && m_preview->preview();
     const double width = m_editorRow->width() - metrics().fieldSpacing - metrics().roundButtonSize;
     double height = 0;
-    bool overflows = false;
     if (showsPreview) {
         height = std::max(line, m_preview->heightForText(width, m_editor->textTop()));
     } else {
+        // A draft that overflows scrolls under the editor's quiet thumb.
         const ComposerEditorHeight computed = ComposerEditorHeight::compute(line, m_editor->textHeight(),
             m_state->composerEditorHeight(), m_shell ? m_shell->sessionContentHeight() : 0);
         height = computed.shown;
-        overflows = computed.overflows;
     }
-    m_editor->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const double lastSent = m_lastSent->isVisibleTo(m_editorRow) ? m_lastSentHeight : -1;
     if (std::abs(height - m_editorHeight) < 0.5 && lastSent == m_shownLastSentHeight)
         return;

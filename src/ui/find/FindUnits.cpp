@@ -74,7 +74,9 @@ public:
         case ChatItemKind::person: {
             QList<FindRevealStep> steps = reveal;
             steps << FindRevealStep::chatItem(item.id);
-            units.append(chatUnit(chatKey(item.id), item.id, item.text, std::move(steps)));
+            // The bubble draws the prompt's rendering, hidden characters as
+            // marks: the matches counted are the ones it shows.
+            units.append(chatUnit(chatKey(item.id), item.id, m_markdown(item.text), std::move(steps)));
             return;
         }
         case ChatItemKind::claude:

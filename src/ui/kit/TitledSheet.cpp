@@ -1,9 +1,9 @@
 #include "ui/kit/TitledSheet.h"
 
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/KitButton.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
-#include "ui/kit/KitButton.h"
-#include "ui/keys/Shortcuts.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -75,7 +75,7 @@ void TitledSheet::setMinSize(const QSize &size)
 }
 
 ResizableSheetFrame *TitledSheet::setResizable(
-    const ResizableSheetSize &size, QSettings &settings, Clock &clock, std::optional<QSizeF> hostSize)
+    const ResizableSheetSize &size, SettingsFile &settings, Clock &clock, std::optional<QSizeF> hostSize)
 {
     delete m_frame;
     m_frame = new ResizableSheetFrame(this, size, settings, clock, hostSize);

@@ -104,7 +104,6 @@ PairingSettingsView::PairingSettingsView(
     });
     refresh();
     rebuildDevices();
-    loadRelayStatus();
 }
 
 PairingSettingsView::~PairingSettingsView() = default;
@@ -137,8 +136,11 @@ void PairingSettingsView::refresh()
     m_listError->setVisible(m_listErrorText.has_value());
     m_listError->setText(m_listErrorText.value_or(QString()));
 
-    // The device list loads on display, after pairing, when the server
-    // accepts or refuses the pairing, and when the connection comes online.
+    // The device list and the relay status load on display, after pairing,
+    // when the server accepts or refuses the pairing, and when the
+    // connection comes online: the relay's QR block shows as soon as a code
+    // has paired (an unpaired server refuses to tell its relay status, and
+    // the block stayed away until Settings opened again).
     const QString key = QStringLiteral("%1-%2-%3")
                             .arg(m_pairing && m_pairing->isPaired())
                             .arg(m_pairing && m_pairing->needsPairing())
@@ -146,6 +148,7 @@ void PairingSettingsView::refresh()
     if (key != m_reloadKey) {
         m_reloadKey = key;
         reloadDevices();
+        loadRelayStatus();
     }
 }
 
@@ -270,12 +273,14 @@ QCoro::Task<void> PairingSettingsView::loadRelayStatus()
     if (!m_pairing)
         co_return;
     QPointer<PairingSettingsView> self(this);
+    // Only the last request's answer counts.
+    const int asked = ++m_relayStatusRequests;
     std::optional<RelayStatusInfo> status;
     try {
         status = co_await m_pairing->relayStatus();
     } catch (...) {
     }
-    if (self)
+    if (self && asked == m_relayStatusRequests)
         m_relayQR->setStatus(status);
 }
 

@@ -76,6 +76,7 @@ private:
     std::optional<QString> m_pairErrorText;
     std::optional<QString> m_listErrorText;
     QString m_reloadKey;
+    int m_relayStatusRequests = 0;
     QPointer<QMessageBox> m_removeQuestion;
 };
 

@@ -648,6 +648,10 @@ void RoutineScreen::scheduleTick()
             if (run.at <= now && now - run.at < 60'000.0)
                 next = std::min(next, SessionRow::nextRedraw(now, run.at));
     }
+    // The schedule line's countdown steps with the next run's own minute, as
+    // the sidebar's caption does.
+    if (const std::optional<RoutineInfo> r = routine())
+        next = std::min(next, RoutineText::nextCountdownChange(*r, now));
     if (m_tick.isActive() && m_tickAtMs <= next)
         return;
     m_tickAtMs = next;

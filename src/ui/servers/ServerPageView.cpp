@@ -315,7 +315,8 @@ void ServerPageView::refresh()
     m_urlStatus->setVisible(!status.isEmpty());
     const ConnectionState &state = store.connection();
     m_connectionText->setVisible(!relay);
-    m_reconnect->setVisible(!relay);
+    // The demo has no computer to reconnect to.
+    m_reconnect->setVisible(!relay && !c->isDemo());
     // The demo stack is no computer: the page says so, as the demo banner does.
     if (c->isDemo()) {
         m_connectionText->setText(QStringLiteral("No computer connected"));

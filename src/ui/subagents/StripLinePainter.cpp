@@ -122,9 +122,11 @@ void placeSlots(StripLineLayout &l, double width, double centreY, const StripFon
 }
 
 // The subagent row content from `x` to `right`: glyph, badge, title, note,
-// then the model name and the columns at the trailing end. In a narrow strip
-// the trailing details give way to the title: first the model name, then the
-// columns, so nothing is drawn over the badge or the title.
+// then the model name and the columns at the trailing end. The title gives
+// way last: in a narrow strip the model name goes first, then the columns,
+// then the note, and only then is the title cut, so nothing is drawn over
+// the badge or the title (a title cut to "Fi…" beside its model, time and
+// cost told nothing of the run).
 void placeRowContent(
     StripLineLayout &l, const SubagentStripRow &row, double x, double right, double centreY, const StripFonts &fonts)
 {
@@ -134,7 +136,10 @@ void placeRowContent(
     const double badgeHeight = std::ceil(QFontMetricsF(fonts.badge).height()) + 4;
     l.badge = QRectF(x, centreY - badgeHeight / 2, advance(fonts.badge, l.badgeText) + 12, badgeHeight);
     x = l.badge.right() + kSpacing;
-    const double titleEnd = x + kTitleMinimum;
+    std::optional<QString> note = SubagentStripText::stateNote(row);
+    const double noteWidth = note ? advance(fonts.caption, *note) + kSpacing : 0;
+    // The title and its note whole; the trailing details take what is left.
+    const double titleEnd = x + advance(fonts.caption, row.title.shown()) + noteWidth;
 
     const StripColumnsView::Widths widths = l.columnWidths; // measured by layOut
     double limit = right;
@@ -152,7 +157,10 @@ void placeRowContent(
         }
     }
     limit -= kSpacerMinimum;
-    placeTitleAndNote(l, x, limit, centreY, row.title.shown(), SubagentStripText::stateNote(row), fonts.caption);
+    // The note goes before the title is cut.
+    if (note && limit < titleEnd)
+        note.reset();
+    placeTitleAndNote(l, x, limit, centreY, row.title.shown(), note, fonts.caption);
 }
 
 MarkedText scriptTitle(const ScriptStripRow &script, const std::optional<QString> &folder)

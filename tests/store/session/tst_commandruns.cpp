@@ -3,12 +3,12 @@
 // the start's answer, runs lost from the server's list, failed starts and
 // stops, refused commands, and the row's texts.
 
+#include "net/text/HiddenMarks.h"
 #include "store/FakeSessionsAPI.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
-#include "net/text/HiddenMarks.h"
 #include "support/TestMain.h"
 
 using namespace halvery;
@@ -107,9 +107,56 @@ private Q_SLOTS:
         QCOMPARE(x.tracker.run("ended")->status, CommandRunStatus::exited);
         QCOMPARE(x.tracker.run("kept")->status, CommandRunStatus::running);
         QCOMPARE(x.tracker.run("restarting")->id, QStringLiteral("d"));
-        // A late report of the lost run loses to the failed one (newer start).
+        // The failure was made here: a later report of the run is the server's
+        // word on it and wins, whatever the times say.
         x.tracker.apply(run("a", "gone", CommandRunStatus::exited, 10, 11));
-        QCOMPARE(x.tracker.run("gone")->status, CommandRunStatus::failed);
+        QCOMPARE(x.tracker.run("gone")->status, CommandRunStatus::exited);
+    }
+
+    // A start that fails late (the server started the run all the same) gives
+    // way to the server's run, reported one by one or in its whole list, even
+    // though the failure carries this computer's later time; the run stored
+    // before the start stays older news. A start answered after the socket
+    // reported its run keeps the reported run.
+    void aFailedStartGivesWayToTheServersRun_data()
+    {
+        QTest::addColumn<bool>("inTheList");
+        QTest::newRow("run message") << false;
+        QTest::newRow("run list") << true;
+    }
+    void aFailedStartGivesWayToTheServersRun()
+    {
+        QFETCH(bool, inTheList);
+        Fixture x;
+        const CommandRunState earlier = run("earlier", "make", CommandRunStatus::exited, 10, 12, 0);
+        x.tracker.apply(earlier);
+        x.api->runFailure = std::make_exception_ptr(ServerError::http(503, QStringLiteral("busy")));
+        x.tracker.start("s", "make", x.api);
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::failed);
+        const auto report = [&](const CommandRunState &r) {
+            if (inTheList)
+                x.tracker.applySnapshot({ r });
+            else
+                x.tracker.apply(r);
+        };
+        report(earlier);
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::failed);
+        report(run("real", "make", CommandRunStatus::running, 20));
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("real"));
+        QVERIFY(x.tracker.isRunning("make"));
+        report(run("real", "make", CommandRunStatus::exited, 20, 30, 0));
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::exited);
+        // From then on the ordinary rule holds: an older run is ignored.
+        report(earlier);
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("real"));
+
+        // Reported while its start is still waiting, then the start fails.
+        x.tracker.start("s", "make", x.api);
+        x.tracker.apply(run("next", "make", CommandRunStatus::running, 40));
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("next"));
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::running);
     }
 
     void failedStartAndStop()

@@ -6,6 +6,7 @@
 // and their renders (light and dark) under $HALVERY_TEST_OUTPUT/menus.
 
 #include "net/DeviceToken.h"
+#include "net/ServerError.h"
 #include "net/api/PairingAPI.h"
 #include "net/api/PairingRecords.h"
 #include "store/hub/HubFixture.h"
@@ -61,16 +62,21 @@ class FakePairingAPI final : public PairingAPI
 public:
     QStringList codes;
     QList<PairedDevice> list;
+    // As a server does: no relay status for a device that has not paired.
+    bool refusesUnpaired = false;
     QCoro::Task<PairingGrant> pair(QString code, QString, QString) override
     {
         codes.append(code);
         PairingGrant grant;
         grant.token = QStringLiteral("token");
+        refusesUnpaired = false;
         co_return grant;
     }
     QCoro::Task<PairingCode> pairingCode() override { co_return PairingCode {}; }
     QCoro::Task<RelayStatusInfo> relayStatus() override
     {
+        if (refusesUnpaired)
+            throw ServerError::http(401, QStringLiteral("unauthorized"));
         RelayStatusInfo status;
         status.enabled = true;
         co_return status;
@@ -422,8 +428,11 @@ private Q_SLOTS:
         const QUrl serverURL(QStringLiteral("http://127.0.0.1:13220"));
         PairingModel model([serverURL] { return serverURL; }, KeychainTokenStore(f.secrets),
             [api](QUrl, std::optional<QString>) { return std::static_pointer_cast<PairingAPI>(api); });
+        api->refusesUnpaired = true;
         PairingSettingsView view(f.store(), &model, std::nullopt, f.clock);
         render(&view, QStringLiteral("pairing-code"), false);
+        auto *relayQR = view.findChild<QWidget *>(QStringLiteral("relayQR"));
+        QVERIFY(relayQR && !relayQR->isVisibleTo(&view));
         auto *code = view.findChild<QLineEdit *>(QStringLiteral("pairing.code"));
         auto *pair = view.findChild<QPushButton *>(QStringLiteral("pairing.pair"));
         QTest::keyClicks(code, QStringLiteral("12345"));
@@ -437,6 +446,8 @@ private Q_SLOTS:
             halvery::test::kEventuallyMs));
         QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d1")));
         QVERIFY(view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d2")));
+        // The relay's QR block shows at once, without opening the page again.
+        QVERIFY(QTest::qWaitFor([&] { return relayQR->isVisibleTo(&view); }, halvery::test::kEventuallyMs));
         render(&view, QStringLiteral("pairing-devices"), false);
         f.scheme.setPrefersDark(true);
         QCoreApplication::processEvents();

@@ -474,21 +474,33 @@ private Q_SLOTS:
     }
 
     // Two servers of one name read apart in the picker as in the sidebar: by
-    // how each is reached.
+    // how each is reached, the host and, for two on one computer, the port.
+    void sameNamedServersAreToldApart_data()
+    {
+        QTest::addColumn<QString>("twoAt");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("on two computers") << QString() << QStringList { "ONE · one.example", "one · two.example" };
+        QTest::newRow("on one computer") << QStringLiteral("http://one.example:13020")
+                                         << QStringList { "ONE · one.example:13220", "one · one.example:13020" };
+    }
     void sameNamedServersAreToldApart()
     {
+        QFETCH(QString, twoAt);
+        QFETCH(QStringList, shown);
         ShellFixture look;
         NewSessionServer s({ QStringLiteral("one"), QStringLiteral("two") });
         QVERIFY(s.listening);
         s.hub->rename(QStringLiteral("two"), QStringLiteral("one"));
+        if (!twoAt.isEmpty())
+            s.hub->setURL(QStringLiteral("two"), QUrl(twoAt));
         Sheet t(s);
-        QStringList shown;
+        QStringList names;
         for (const char *id : { "newSessionServer.one", "newSessionServer.two" }) {
             auto *segment = t.sheet.findChild<QAbstractButton *>(QString::fromLatin1(id));
             QVERIFY(segment);
-            shown << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
+            names << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
         }
-        QCOMPARE(shown, (QStringList { "ONE · one.example", "one · two.example" }));
+        QCOMPARE(names, shown);
     }
 
     // A listing for a folder already left replaces nothing: the newer

@@ -7,6 +7,8 @@
 
 #include "../shell/ShellFixture.h"
 #include "RoutineFixture.h"
+#include "store/prefs/SettingsFile.h"
+#include "store/routines/RoutineText.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/routines/EnabledSwitch.h"
@@ -17,7 +19,6 @@
 #include "ui/shell/SessionDetail.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
@@ -59,7 +60,7 @@ QByteArray filesJson()
 struct Screen
 {
     explicit Screen(RoutineServer &s, std::optional<QVariant> storedFraction = std::nullopt)
-        : settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat)
+        : settings(dir.filePath(QStringLiteral("prefs.ini")), SettingsFile::Format::ini)
         , splits(settings)
         , server(s)
     {
@@ -83,7 +84,7 @@ struct Screen
     }
 
     QTemporaryDir dir;
-    QSettings settings;
+    SettingsFile settings;
     SplitFractionStore splits;
     RoutineServer &server;
     std::unique_ptr<RoutineScreen> screen;
@@ -244,6 +245,34 @@ private Q_SLOTS:
         s.clock.advance(6'000);
         QCOMPARE(shown(), RoutineScreenDetail::statusLine(made, s.clock.nowMs(), kRoutineZone));
         QVERIFY2(shown().contains(QStringLiteral("5 sec.")), qPrintable(shown()));
+    }
+
+    // The schedule line counts down with the sidebar's caption, both read
+    // at the same time: its minute steps with the next run's own seconds,
+    // not the clock's minute (a run due at 30 seconds past the minute reads
+    // a minute less 30 seconds after the clock's minute began).
+    void theCountdownStepsWithTheSidebarsCaption()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        RoutineInfo r = sampleRoutine();
+        r.lastRun = screenSampleRuns().first();
+        r.nextRunAt = kScreenNow + 15 * 3'600'000 + 30'000;
+        s.routines({ r });
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        auto *schedule = sc.screen->findChild<QLabel *>(QStringLiteral("routineSheet.schedule"));
+        QVERIFY(schedule);
+        const auto caption = [&] { return RoutineText::caption(r, s.clock.nowMs())->text; };
+        const auto countdown = [&] { return schedule->text().section(QStringLiteral(", "), -1); };
+        QCOMPARE(countdown(), caption());
+        for (const qint64 step : { 20'000, 10'001, 29'999, 1, 15'000, 45'000 }) {
+            s.clock.advance(step);
+            QCOMPARE(countdown(), caption());
+        }
+        QCOMPARE(countdown(), QStringLiteral("next in 14 h 58 min"));
     }
 
     void enableFailureOverRunNowFailure()

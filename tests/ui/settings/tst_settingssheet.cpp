@@ -3,6 +3,7 @@
 // the remembered size, results landing on tinted rows.
 
 #include "SettingsTestFixture.h"
+#include "store/prefs/SettingsFile.h"
 
 #include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
@@ -18,7 +19,6 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QSettings>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
@@ -28,6 +28,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -42,7 +43,7 @@ namespace {
 // The sheet in a window-like dialog, as the shell presents it.
 struct Presented
 {
-    Presented(SettingsTestFixture &f, ShellState &shell, QSettings *sizes = nullptr)
+    Presented(SettingsTestFixture &f, ShellState &shell, SettingsFile *sizes = nullptr)
     {
         dialog = new QDialog;
         auto *layout = new QVBoxLayout(dialog);
@@ -225,12 +226,12 @@ private Q_SLOTS:
         p.show();
         p.sheet->menu()->press(1);
         QVERIFY(p.sheet->menu()->focusedRowID());
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
-        QCOMPARE(shell.settingsQuery(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->focusedRowID());
         // The first result's page opens with its row tinted and at the top.
         QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
-        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("reconnect")));
+        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("name")));
         QWidget *row = p.sheet->pageView()->highlightedWidget();
         QVERIFY(row);
         QWidget *tint = p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
@@ -300,7 +301,7 @@ private Q_SLOTS:
     void pagesBuiltAheadShowAsBuiltOnDemand_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("server page") << QStringLiteral("reconnect");
+        QTest::newRow("server page") << QStringLiteral("rename");
         QTest::newRow("appearance") << QStringLiteral("text font");
         QTest::newRow("sessions") << QStringLiteral("budget");
     }
@@ -531,6 +532,27 @@ private Q_SLOTS:
         QVERIFY(!p.dialog->isVisible());
     }
 
+    // A licence's text takes the keyboard to be read and selected, yet it is
+    // no field: Return there presses Done as elsewhere on the page.
+    void returnInALicencePressesDone()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::acknowledgements));
+        Presented p(f, shell);
+        p.show();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))->click();
+        auto *text = p.sheet->pageView()->findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        text->setFocus();
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(!p.dialog->isVisible());
+    }
+
     // An address with a port is added at once, by Return in its field or by
     // Add: the page then shows the new server's page in place of the form,
     // so a second press adds no second server.
@@ -575,6 +597,25 @@ private Q_SLOTS:
             QWidget *focused = QApplication::focusWidget();
             QVERIFY(focused && p.sheet->pageView()->isAncestorOf(focused));
         }
+        QCOMPARE(f.hub().connections().size(), before + 1);
+
+        // The menu keeps Add Server chosen over that page; a click on it
+        // starts a new, empty form, and what is typed there leaves the added
+        // server alone (before, the click did nothing and the typing went
+        // to the added server's page).
+        const QString name = f.hub().connections().last()->displayName();
+        const QRect row = p.sheet->menu()->rowRect(SettingsPage::addServer().id());
+        QVERIFY(!row.isEmpty());
+        QTest::mouseClick(p.sheet->menu()->list(), Qt::LeftButton, {}, row.center());
+        auto *fresh = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->text().isEmpty());
+        QVERIFY(!p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("serverPage")));
+        auto *newName = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.name"));
+        QVERIFY(newName && newName->text().isEmpty());
+        newName->setFocus();
+        QTest::keyClicks(newName, QStringLiteral("Another"));
+        QCOMPARE(f.hub().connections().last()->displayName(), name);
         QCOMPARE(f.hub().connections().size(), before + 1);
     }
 
@@ -669,7 +710,7 @@ private Q_SLOTS:
         QVERIFY(server->state().selected && server->state().focused);
 
         // While searching, a result is read with the place it is on.
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->rowIDs().isEmpty());
         bool placed = false;
         for (int i = 0; i < menu->childCount(); ++i) {
@@ -722,7 +763,7 @@ private Q_SLOTS:
     {
         SettingsTestFixture f;
         ShellState shell;
-        QSettings sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), QSettings::IniFormat);
+        SettingsFile sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), SettingsFile::Format::ini);
         sizes.setValue(QStringLiteral("sheetSize.settings"), QStringLiteral("500,300"));
         Presented p(f, shell, &sizes);
         p.show();

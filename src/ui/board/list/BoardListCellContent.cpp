@@ -11,6 +11,7 @@
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/theme/ColourEmojiFace.h"
 #include "wire/messages/AppToServer.h"
 
 #include <QtGui/QAccessible>
@@ -290,6 +291,8 @@ double BoardListCellContent::layOut(double width)
         QList<QTextLayout::FormatRange> linkFormats;
         for (const Element::Link &link : element->links)
             linkFormats.append({ link.start, link.length, linkFormat(element->linkTint) });
+        // A done task's ☑ draws in the text face, as the ☐ of an open one.
+        ColourEmojiFace::addTextPresentation(element->text, element->font, linkFormats);
         layout.setFormats(linkFormats);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

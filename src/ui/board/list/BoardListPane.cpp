@@ -13,11 +13,15 @@
 #include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/DetailAlerts.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace halvery {
 
@@ -119,6 +123,11 @@ BoardListPane::BoardListPane(
         return { { QStringLiteral("boardList"), area }, { QStringLiteral("boardContent"), column } };
     });
     new ColumnFrameReporter(m_up, &m_shell, QStringLiteral("boardUnseenArrowUp"));
+    // Errors floating over the list: its rows keep clear of them.
+    connect(&ColumnFrames::of(m_shell), &ColumnFrames::changed, this, [this](const QString &name) {
+        if (name == DetailAlerts::kFloatingErrorsFrame)
+            keepClearOfErrors();
+    });
 
     applyEnvironment();
     takeCoordinator();
@@ -210,9 +219,35 @@ void BoardListPane::applyEnvironment()
         env.findHighlight.query = find.query();
         env.findHighlight.current = find.current();
     }
-    m_list->configure(env, kTopInset);
+    m_list->configure(env, kTopInset + m_coveredTop);
     if (m_listFrames)
         m_listFrames->refresh();
+}
+
+void BoardListPane::keepClearOfErrors()
+{
+    // An error that floats over the top of the list (it comes late, so it
+    // moves nothing under the pointer) would cover the board's first rows
+    // until dismissed: the list's top inset grows by what it covers, so at
+    // the board's top those rows stand below it; read further down, the rows
+    // stay where they are and those under the error are a scroll away.
+    const ColumnFrames &frames = ColumnFrames::of(m_shell);
+    const std::optional<QRectF> errors = frames.frame(DetailAlerts::kFloatingErrorsFrame);
+    double covered = 0;
+    if (errors && m_list->isVisible()) {
+        const QRectF list(QPointF(m_list->mapTo(m_list->window(), QPoint())), QSizeF(m_list->size()));
+        if (errors->left() < list.right() && errors->right() > list.left() && errors->bottom() > list.top()
+            && errors->top() < list.top() + list.height() / 2)
+            covered = std::min(std::ceil(errors->bottom() - list.top()) + kErrorGap, list.height() / 2);
+    }
+    if (covered == m_coveredTop)
+        return;
+    const double delta = covered - m_coveredTop;
+    const double offset = m_list->offset();
+    m_coveredTop = covered;
+    applyEnvironment();
+    if (offset >= 1)
+        m_list->setOffset(std::max(0.0, offset + delta));
 }
 
 void BoardListPane::boardChanged()
@@ -313,6 +348,7 @@ void BoardListPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeArrows();
+    keepClearOfErrors();
 }
 
 } // namespace halvery

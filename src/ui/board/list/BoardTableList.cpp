@@ -107,6 +107,8 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
         const double top = offset();
         setInsets(topInset, kBottomInset);
         setOffset(top);
+        // The rows moved in the viewport: the live fields over them follow.
+        layoutPass();
     }
     // The changed files' fold, folded or unfolded here or in another window: the row lays out anew.
     if (m_watchedState != environment.state) {
