@@ -34,11 +34,12 @@ std::optional<RoutineCaption> caption(const RoutineInfo &routine, double nowMs)
     return RoutineCaption { nextText(*routine.nextRunAt, nowMs), false };
 }
 
-QString sheetSchedule(const RoutineInfo &routine, double nowMs)
+MarkedText sheetSchedule(const RoutineInfo &routine, double nowMs)
 {
+    const MarkedText schedule = MarkedText::name(routine.scheduleText);
     if (!routine.enabled || !routine.nextRunAt)
-        return routine.scheduleText;
-    return routine.scheduleText + QStringLiteral(", ") + nextText(*routine.nextRunAt, nowMs);
+        return schedule;
+    return schedule + u", " + MarkedText::name(nextText(*routine.nextRunAt, nowMs));
 }
 
 double nextCountdownChange(const RoutineInfo &routine, double nowMs)

@@ -1,5 +1,6 @@
 #include "ui/composer/ComposerOptionsRow.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/composer/CompactRules.h"
 #include "store/composer/ComposerModel.h"
@@ -11,7 +12,6 @@
 #include "store/session/SessionState.h"
 #include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/EffortBars.h"
@@ -343,7 +343,7 @@ void ComposerOptionsRow::refresh()
         action->setChecked(PermissionMode(action->data().toInt()) == mode);
 
     // Model and effort.
-    const QString modelName = Choices::modelTitle(Choices::pickerModel(info->model));
+    const QString modelName = Choices::modelTitle(Choices::pickerModel(info->model)).shown();
     m_model->setText(modelName);
     m_model->setEnabled(editable);
     m_model->setAccessibleDescription(modelName);
@@ -553,7 +553,7 @@ void ComposerOptionsRow::refreshPopover()
         const QString current = Choices::pickerModel(info->model);
         const QStringList choices = Choices::modelChoices(current);
         for (const QString &choice : choices)
-            inputs.titles.append(Choices::modelTitle(choice));
+            inputs.titles.append(Choices::modelTitle(choice).shown());
         inputs.selected = choices.indexOf(current);
         inputs.choose = [store, id, choices](qint64 row) {
             if (!store)

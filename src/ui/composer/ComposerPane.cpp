@@ -62,8 +62,9 @@ protected:
         const double line = isDropTargeted ? 2 : 1;
         const QRectF frame = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.setBrush(AppPalette::system(SystemColor::controlBackground, AppLook::current().isDark()));
-        painter.setPen(QPen(
-            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, AppLook::current().isDark()), line));
+        painter.setPen(QPen(isDropTargeted ? AppLook::current().accent()
+                                           : AppPalette::system(SystemColor::separator, AppLook::current().isDark()),
+            line));
         painter.drawRoundedRect(frame, radius, radius);
     }
 };
@@ -99,6 +100,11 @@ QLabel *statusLine(QWidget *parent, const QString &name, bool middle = false)
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->hide();
     return label;
+}
+
+std::optional<QString> shownText(const std::optional<MarkedText> &text)
+{
+    return text ? std::optional<QString>(text->shown()) : std::nullopt;
 }
 
 void showLine(QLabel *label, const std::optional<QString> &text, const QColor &color)
@@ -526,13 +532,14 @@ void ComposerPane::refreshRules()
         return;
     const ComposerModel composer = model();
     const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
-    showLine(m_endedLine, composer.endedLine(), secondary);
-    showLine(m_conflictLine, composer.imageConflictReason(), secondary);
-    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, AppLook::current().isDark()));
-    const std::optional<QString> folder = composer.folderMissingLine();
+    showLine(m_endedLine, shownText(composer.endedLine()), secondary);
+    showLine(m_conflictLine, shownText(composer.imageConflictReason()), secondary);
+    showLine(
+        m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, AppLook::current().isDark()));
+    const std::optional<MarkedText> folder = composer.folderMissingLine();
     showLine(m_folderLine,
         folder ? std::optional<QString>(
-            QFontMetrics(m_folderLine->font()).elidedText(*folder, Qt::ElideMiddle, std::max(40, width() - 40)))
+            QFontMetrics(m_folderLine->font()).elidedText(folder->shown(), Qt::ElideMiddle, std::max(40, width() - 40)))
                : std::nullopt,
         secondary);
     m_cacheNote->setVisible(!folder && m_state->info().has_value());
@@ -541,13 +548,13 @@ void ComposerPane::refreshRules()
     m_send->setVisible(!stops);
     m_stop->setVisible(stops);
     m_send->setEnabled(composer.canSend());
-    m_send->setToolTip(composer.sendHelp(ShortcutCatalog::display(Qt::Key_Return, 0)));
+    m_send->setToolTip(composer.sendHelp(ShortcutCatalog::display(Qt::Key_Return, 0)).shown());
     m_stop->setEnabled(!m_store->isReadOnly());
 
     const bool canCompose = composer.canCompose();
     m_editor->setReadOnly(!canCompose);
     const QString placeholder
-        = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder();
+        = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder().shown();
     if (m_editor->placeholderText() != placeholder)
         m_editor->setPlaceholderText(placeholder);
 

@@ -118,8 +118,9 @@ public:
         visited.insert(item.id);
         const QString runID = item.tool ? item.tool->useId : item.id;
         const FindRevealStep panel = FindRevealStep::subagentPanel(panelRunID.value_or(runID));
-        const QString title
-            = item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text;
+        // As the run's row shows its title, hidden characters as marks.
+        const QString title = HiddenMarks::revealed(
+            item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text);
         units.append(chatUnit(chatKey(item.id) + QStringLiteral(":title"), item.id, title,
             panelRunID ? QList<FindRevealStep> { panel } : QList<FindRevealStep> {}));
         const std::optional<QString> report = SubagentRunText::report(item);

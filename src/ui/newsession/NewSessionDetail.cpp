@@ -1,6 +1,7 @@
 #include "ui/newsession/NewSessionDetail.h"
 
 #include "net/api/WorkspaceAPI.h"
+#include "net/text/MarkedText.h"
 #include "store/app/AppStore.h"
 #include "store/composer/MentionSource.h"
 #include "store/newsession/FolderAgentsModel.h"
@@ -172,8 +173,8 @@ void NewSessionDetail::build()
     auto *path = new HeadElidedLabel(header);
     path->setObjectName(QStringLiteral("newSessionFolderPath"));
     path->setFont(appFont(TextStyle::caption));
-    followLookColor(path, QPalette::WindowText,
-        [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
+    followLookColor(
+        path, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     m_pathLabel = path;
     headerLayout->addWidget(path);
     layout->addWidget(header);
@@ -251,8 +252,7 @@ void NewSessionDetail::follow()
 {
     AppStore *store = m_store ? m_store() : nullptr;
     const std::optional<FolderEntry> &folder = m_shell.newSessionFolder();
-    const std::optional<QString> path
-        = store && folder ? std::optional<QString>(folder->path) : std::nullopt;
+    const std::optional<QString> path = store && folder ? std::optional<QString>(folder->path) : std::nullopt;
     if (store != m_shownStore) {
         disconnect(m_storeLink);
         m_shownStore = store;
@@ -286,8 +286,9 @@ void NewSessionDetail::follow()
         return;
     }
     m_stack->setCurrentWidget(m_page);
-    m_name->setText(folder->name);
-    static_cast<HeadElidedLabel *>(m_pathLabel)->setFullText(folder->path);
+    // The server's names for the folder, hidden characters as marks.
+    m_name->setText(MarkedText::name(folder->name).shown());
+    static_cast<HeadElidedLabel *>(m_pathLabel)->setFullText(MarkedText::name(folder->path).shown());
     if (m_path == path)
         return;
     m_path = path;
@@ -300,9 +301,8 @@ void NewSessionDetail::follow()
     delete m_form;
     m_form = new FolderOptionsForm(calls, *path, false, QPointer<AppStore>(store), m_formSlot);
     m_formLayout->addWidget(m_form);
-    connect(m_form, &FolderOptionsForm::saved, this, [this, calls, reloaded = *path] {
-        m_defaults->reload(calls, reloaded);
-    });
+    connect(m_form, &FolderOptionsForm::saved, this,
+        [this, calls, reloaded = *path] { m_defaults->reload(calls, reloaded); });
     reportLoading();
 }
 

@@ -161,15 +161,15 @@ void PairingSettingsView::rebuildDevices()
     if (!m_pairing)
         return;
     const double now = m_clock.nowMs();
-    for (const PairedDevice &device : m_pairing->devices()) {
+    for (const PairedDeviceRow &device : m_pairing->devices()) {
         auto *row = new QWidget(m_paired);
         row->setObjectName(QStringLiteral("pairing.device.") + device.id);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(formCaption(device.name, TextTone::primary, row, false));
-        texts->addWidget(formCaption(PairingTexts::deviceDetail(device, now), TextTone::secondary, row, false));
+        texts->addWidget(formCaption(device.name.shown(), TextTone::primary, row, false));
+        texts->addWidget(formCaption(PairingTexts::deviceDetail(device, now).shown(), TextTone::secondary, row, false));
         h->addLayout(texts);
         h->addStretch();
         if (device.isCurrent) {
@@ -225,7 +225,7 @@ QCoro::Task<void> PairingSettingsView::reloadDevices()
     refresh();
 }
 
-void PairingSettingsView::remove(const PairedDevice &device, bool confirmed)
+void PairingSettingsView::remove(const PairedDeviceRow &device, bool confirmed)
 {
     if (!m_pairing)
         return;
@@ -233,7 +233,7 @@ void PairingSettingsView::remove(const PairedDevice &device, bool confirmed)
         if (m_removeQuestion)
             return;
         // A sheet over the view's window; the answer comes back while the view lives.
-        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name;
+        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name.shown();
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(name),
             QStringLiteral("Remove %1?").arg(name), QMessageBox::Cancel, this);
         box->setObjectName(QStringLiteral("pairing.confirmRemove"));

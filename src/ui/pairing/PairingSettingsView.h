@@ -29,7 +29,7 @@ class Clock;
 class PairingModel;
 class RelayPairingQRModel;
 class RelayPairingQRView;
-struct PairedDevice;
+struct PairedDeviceRow;
 
 class PairingSettingsView : public QWidget
 {
@@ -44,7 +44,7 @@ public:
     QCoro::Task<void> pair();
     QCoro::Task<void> reloadDevices();
     // Removes a device after the user confirms (or at once when `confirmed`).
-    void remove(const PairedDevice &device, bool confirmed = false);
+    void remove(const PairedDeviceRow &device, bool confirmed = false);
 
     [[nodiscard]] RelayPairingQRModel &relayQR() const { return *m_relayQR; }
 

@@ -553,7 +553,7 @@ void RoutineScreen::refreshHeader()
     const QString title = RoutineText::shownName(*r);
     m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, std::max(40, width() / 3)));
     m_title->setToolTip(title);
-    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs));
+    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs).shown());
 
     const QList<RoutineMenuEntry> entries
         = RoutineMenuEntry::visibleEntries(m_store ? m_store->unavailableFeatures() : QSet<QString>());

@@ -1,7 +1,7 @@
 #include "ui/tools/BashToolText.h"
 
-#include "store/session/BashCommandLine.h"
 #include "net/text/HiddenMarks.h"
+#include "store/session/BashCommandLine.h"
 
 #include "ui/markdown/AttributedText.h"
 #include "ui/theme/AppPalette.h"
@@ -353,13 +353,16 @@ AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start)
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
     // A command's output shows each character that would make it read
-    // otherwise as a mark: its colour escapes are read first, so only what
-    // is left of them (an escape that sets no colour) shows.
-    const AnsiText styled = ansiRuns(output);
+    // otherwise as a mark.
+    return ansiAttributed(revealed(ansiRuns(output)), paint);
+}
+
+AnsiText revealed(const AnsiText &styled)
+{
     const HiddenMarks::Shown shown = HiddenMarks::revealedProseMapped(styled.text);
     if (shown.text == styled.text)
-        return ansiAttributed(styled, paint);
-    AnsiText revealed { shown.text, {}, styled.end };
+        return styled;
+    AnsiText out { shown.text, {}, styled.end };
     int covered = 0;
     for (const AnsiRun &run : styled.runs) {
         const auto [from, length] = shown.range(run.start, run.length);
@@ -369,10 +372,10 @@ AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
         const int end = int(from + length);
         if (end <= start)
             continue;
-        revealed.runs.append(AnsiRun { start, end - start, run.colorCode, run.bold, run.dim });
+        out.runs.append(AnsiRun { start, end - start, run.colorCode, run.bold, run.dim });
         covered = end;
     }
-    return ansiAttributed(revealed, paint);
+    return out;
 }
 
 AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint)

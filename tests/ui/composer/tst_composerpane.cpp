@@ -1267,7 +1267,7 @@ private Q_SLOTS:
         const double now = 1'000'000.0 + 912'000;
         const QString chat = WorkingStatus::line(activity, now);
         const LastSentCaption::Parts parts
-            = LastSentCaption::parts(LastSentPreview { "p", 1000.0, 0, false }, true, activity, now, std::nullopt);
+            = LastSentCaption::parts(LastSentPreview { u"p", 1000.0, 0, false }, true, activity, now, std::nullopt);
         QVERIFY2(chat.endsWith(QStringLiteral(" · ") + clock), qPrintable(chat));
         QVERIFY2(parts.tail.startsWith(QStringLiteral(" · ") + clock + QStringLiteral(" · ")), qPrintable(parts.tail));
     }
@@ -1315,7 +1315,7 @@ private Q_SLOTS:
         QFETCH(bool, working);
         QFETCH(QString, line);
         QFETCH(qint64, delay);
-        const LastSentPreview preview { "p", 1000.0, queued, sending };
+        const LastSentPreview preview { u"p", 1000.0, queued, sending };
         const auto parts = LastSentCaption::parts(preview, working, WorkingActivity {}, 5000, std::nullopt);
         QCOMPARE(parts.line(), line);
         QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, std::nullopt, 5000), delay);

@@ -454,7 +454,8 @@ private Q_SLOTS:
         render(&view, QStringLiteral("pairing-devices"), true);
         // Relative dates follow the user's language: read them in English here.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(PairingTexts::deviceDetail(me, f.clock.nowMs()).section(u',', 1).trimmed(),
+        QCOMPARE(
+            PairingTexts::deviceDetail(PairedDeviceRow::of(me), f.clock.nowMs()).shown().section(u',', 1).trimmed(),
             QStringLiteral("last seen yesterday"));
     }
 
@@ -741,9 +742,9 @@ private Q_SLOTS:
         } else {
             auto *pairing = new PairingSettingsView(f.store(), &model, std::nullopt, f.clock);
             window.reset(pairing);
-            PairedDevice phone;
+            PairedDeviceRow phone;
             phone.id = QStringLiteral("d2");
-            phone.name = QStringLiteral("Phone");
+            phone.name = u"Phone";
             ask = [pairing, phone] { pairing->remove(phone); };
             removed = [api] { return api->removed == QStringList { QStringLiteral("d2") }; };
         }

@@ -10,6 +10,7 @@
 #include "store/newsession/TypedFolderModel.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "support/AwaitTask.h"
+#include "support/PaintedTexts.h"
 #include "support/TestMain.h"
 #include "ui/newsession/FolderColumnLayout.h"
 #include "ui/newsession/FolderColumnView.h"
@@ -20,7 +21,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
-#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -33,52 +33,6 @@ using namespace halvery::test;
 namespace {
 
 using Kind = FolderColumnRow::Kind;
-
-// A surface that keeps the texts painted on it, in the order drawn.
-class PaintedTexts : public QPaintDevice
-{
-public:
-    [[nodiscard]] QString joined() const { return m_engine.texts.join(QString()); }
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 2000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine
-    {
-        QStringList texts;
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override { }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-        void drawPath(const QPainterPath &) override { }
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-        Type type() const override { return User; }
-    };
-    mutable Engine m_engine;
-};
 
 struct Sheet
 {

@@ -757,7 +757,7 @@ private Q_SLOTS:
         s.clickStop(QStringLiteral("a"));
         QVERIFY(s.model().pendingStop());
         QCOMPARE(s.model().pendingStop()->taskId, QStringLiteral("k1"));
-        QCOMPARE(s.model().pendingStop()->title, QStringLiteral("Stop agent Explore \"Find callers\"?"));
+        QCOMPARE(s.model().pendingStop()->title.shown(), QStringLiteral("Stop agent Explore \"Find callers\"?"));
         QCOMPARE(s.model().pendingStop()->message, QStringLiteral("The agent stops now and does not finish its task."));
         s.model().setPendingStop(std::nullopt);
 
@@ -1051,9 +1051,9 @@ private Q_SLOTS:
         QFETCH(bool, wholeTitle);
         SubagentStripRow row;
         row.id = QStringLiteral("a");
-        row.title = QStringLiteral("Find every colour constant in the app");
-        row.agentType = QStringLiteral("general-purpose");
-        row.model = QStringLiteral("claude-sonnet-4-5");
+        row.title = u"Find every colour constant in the app";
+        row.agentType = u"general-purpose";
+        row.model = u"claude-sonnet-4-5";
         row.stopTaskID = QStringLiteral("k1");
         row.isQueued = queued;
         StripLine line;
@@ -1064,7 +1064,7 @@ private Q_SLOTS:
         QCOMPARE(!l.modelText.isEmpty(), model);
         QCOMPARE(!l.columns.isNull(), columns);
         QCOMPARE(!l.noteText.isEmpty(), note);
-        QCOMPARE(l.titleText == row.title, wholeTitle);
+        QCOMPARE(l.titleText == row.title.shown(), wholeTitle);
         QVERIFY(l.title.left() >= l.badge.right());
         double end = l.noteText.isEmpty() ? l.title.right() : l.note.right();
         if (model) {
