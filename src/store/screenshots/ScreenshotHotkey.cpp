@@ -1,6 +1,7 @@
 #include "store/screenshots/ScreenshotHotkey.h"
 
 #include "net/Clock.h"
+#include "net/OffThread.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
@@ -8,11 +9,10 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QMimeData>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -22,6 +22,19 @@
 namespace halvery {
 
 namespace {
+
+// The picture as a PNG; none for no picture.
+QByteArray pngOf(const QImage &picture)
+{
+    QByteArray png;
+    if (picture.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        png.clear();
+    return png;
+}
 
 void copyToClipboard(const QByteArray &png)
 {
@@ -107,8 +120,8 @@ void ScreenshotHotkey::setEnabled(bool on)
 void ScreenshotHotkey::registerChord()
 {
     if (!m_services.registrar) {
-        setRegistrationError(HotkeyRegistrationError { HotkeyRegistrationError::Kind::unavailable }.message(
-            m_services.chord.display));
+        setRegistrationError(
+            HotkeyRegistrationError { HotkeyRegistrationError::Kind::unavailable }.message(m_services.chord.display));
         return;
     }
     const QPointer<ScreenshotHotkey> guard(this);
@@ -174,21 +187,26 @@ void ScreenshotHotkey::capture()
     if (m_capturing)
         return;
     m_capturing = true;
-    // A private folder (mode 0700): no one else can plant a file or a link
-    // under the name the picture is written to.
-    auto folder = std::make_shared<QTemporaryDir>();
     const Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
     const QString name = fileName(QDateTime::fromMSecsSinceEpoch(qint64(clock.nowMs())).toLocalTime());
-    const QString path = folder->isValid() ? folder->filePath(name) : QString();
-    const int status = !path.isEmpty() && m_services.runner ? m_services.runner->run(path) : -1;
+    QImage picture;
+    const int status = m_services.runner ? m_services.runner->run(picture) : -1;
     if (status != 0) {
         setCaptureError(QStringLiteral("The screenshot failed (capture exit %1).").arg(status));
         m_capturing = false;
         return;
     }
-    QFile file(path);
-    const QByteArray png = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    file.close();
+    // Made a PNG and saved off the GUI thread.
+    const QPointer<ScreenshotHotkey> guard(this);
+    runOffThread<QByteArray>([picture] { return pngOf(picture); },
+        [guard, name](std::optional<QByteArray> png, std::exception_ptr) {
+            if (guard)
+                guard->save(png.value_or(QByteArray()), name);
+        });
+}
+
+void ScreenshotHotkey::save(const QByteArray &png, const QString &name)
+{
     if (png.isEmpty()) {
         m_capturing = false;
         return;
@@ -198,7 +216,7 @@ void ScreenshotHotkey::capture()
         return;
     }
     const QPointer<ScreenshotHotkey> guard(this);
-    m_services.saver->save(path, name, m_folder, [guard, folder, png](std::optional<ScreenshotSaveError> error) {
+    m_services.saver->save(png, name, m_folder, [guard, png](std::optional<ScreenshotSaveError> error) {
         if (guard)
             guard->finishCapture(png, std::move(error));
     });

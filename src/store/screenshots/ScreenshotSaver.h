@@ -3,10 +3,12 @@
 // Saving a finished screenshot: into the folder the person chose, kept as a
 // path (a folder that no longer exists falls back to the default one), else
 // into "screenshots" in the Documents folder. The folder is made with its
-// parents; a name already taken becomes name_2.png, name_3.png, …; the copy
-// runs off the GUI thread. A failure names the folder, the home folder
-// shortened to "~".
+// parents; a name already taken becomes name_2.png, name_3.png, …; the file
+// is written off the GUI thread, under a hidden name of its own first and
+// then given its name, never over a file that is there. A failure names the
+// folder, the home folder shortened to "~".
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
@@ -24,10 +26,10 @@ class ScreenshotSaving
 public:
     using Done = std::function<void(std::optional<ScreenshotSaveError>)>;
     virtual ~ScreenshotSaving() = default;
-    // Copies `file` into the folder as `fileName` (or the next free name);
+    // Writes `png` into the folder as `fileName` (or the next free name);
     // `done` runs on the calling thread and must check itself that what it
     // touches still exists.
-    virtual void save(const QString &file, const QString &fileName, const std::optional<QString> &folder, Done done)
+    virtual void save(const QByteArray &png, const QString &fileName, const std::optional<QString> &folder, Done done)
         = 0;
 };
 
@@ -43,11 +45,11 @@ class SystemScreenshotSaver final : public ScreenshotSaving
 {
 public:
     explicit SystemScreenshotSaver(QString defaultFolder = ScreenshotFolder::defaultPath());
-    void save(const QString &file, const QString &fileName, const std::optional<QString> &folder, Done done) override;
+    void save(const QByteArray &png, const QString &fileName, const std::optional<QString> &folder, Done done) override;
 
     // The work itself, on the calling thread: the folder used, made with its
-    // parents, the first free name, the copy.
-    [[nodiscard]] static std::optional<ScreenshotSaveError> saveNow(const QString &file, const QString &fileName,
+    // parents, the first free name, the file.
+    [[nodiscard]] static std::optional<ScreenshotSaveError> saveNow(const QByteArray &png, const QString &fileName,
         const std::optional<QString> &folder, const QString &defaultFolder);
     // name.png, then name_2.png, name_3.png, … : the first that is free in `folder`.
     [[nodiscard]] static QString freeName(const QString &folder, const QString &fileName);
