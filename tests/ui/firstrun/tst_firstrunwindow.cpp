@@ -7,15 +7,13 @@
 #include "store/firstrun/FirstRunChecklist.h"
 #include "store/hub/ServerHub.h"
 #include "support/AwaitTask.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
-#include "support/TestOpenbox.h"
-#include "support/TestXDisplay.h"
 #include "ui/firstrun/ChecklistBadge.h"
 #include "ui/firstrun/FirstRunChecklistView.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/session/SessionViewFixture.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -179,7 +177,8 @@ private Q_SLOTS:
             ViewFixture f;
             renderTo(f.make(), QStringLiteral("checking"), dark);
             QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
-            QCOMPARE(f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
+            QCOMPARE(
+                f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
         }
         {
             ViewFixture f;
@@ -378,29 +377,7 @@ private Q_SLOTS:
     // with openbox managing it.
     void centresOverItsMainWindowUnderAWindowManager()
     {
-        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
-            TestXDisplay display;
-            QString why;
-            if (!display.start(&why, QSize(1280, 800)))
-                QSKIP(qPrintable(why));
-            TestOpenbox openbox;
-            if (!openbox.start(display.name, &why))
-                QSKIP(qPrintable(why));
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), display.name);
-            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("centresOverItsMainWindowUnderAWindowManager") });
-            QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForFinished(2 * kEventuallyMs));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            return;
-        }
+        HALVERY_RUN_UNDER_OPENBOX(QSize(1280, 800));
         LookFixture look;
         VirtualClock clock;
         QWidget main;
@@ -476,25 +453,7 @@ private Q_SLOTS:
     // on it. The check runs in a child of this test on a virtual display.
     void namesItsMainWindowOnX11()
     {
-        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
-            TestXDisplay display;
-            QString why;
-            if (!display.start(&why))
-                QSKIP(qPrintable(why));
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), display.name);
-            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("namesItsMainWindowOnX11") });
-            QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForFinished(kEventuallyMs));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            return;
-        }
+        HALVERY_RUN_ON_XCB();
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QVERIFY(x11 && x11->connection());
         LookFixture look;
