@@ -96,6 +96,22 @@ SetupStatus doneSetup()
     return s;
 }
 
+// The services of a checklist shown over `main` in an active app, its
+// server set up.
+FirstRunWindowController::Services servicesOver(QWidget &main, VirtualClock &clock)
+{
+    FirstRunWindowController::Services services;
+    services.clock = &clock;
+    services.makeSource = [](const QUrl &) {
+        auto source = std::make_shared<ScriptedSource>();
+        source->setup = doneSetup();
+        return source;
+    };
+    services.isAppActive = [] { return true; };
+    services.owner = [&main] { return &main; };
+    return services;
+}
+
 QList<PairedDevice> phones()
 {
     PairedDevice d;
@@ -289,17 +305,8 @@ private Q_SLOTS:
         main.setGeometry(QRect(free.topLeft() + mainAt, QSize(700, 560)));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
         {
-            FirstRunWindowController controller(services);
+            FirstRunWindowController controller(servicesOver(main, clock));
             controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
             QWidget *window = controller.window();
             QVERIFY(window && window->isVisible() && window->isWindow());
@@ -337,16 +344,7 @@ private Q_SLOTS:
         const QRect free = main.screen()->availableGeometry();
         QVERIFY(free.width() >= 600);
         main.setGeometry(QRect(free.topLeft(), QSize(300, 200))); // not placed yet
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
         QWidget *window = controller.window();
         QVERIFY(window && window->isVisible());
@@ -385,16 +383,7 @@ private Q_SLOTS:
         // The app's first window: as wide as the screen allows, so openbox
         // moves it to the screen's centre.
         main.resize(1180, 760);
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         // As the app starts: the main window shows, and its first turn of the
         // event loop after that opens the checklist.
         main.show();
@@ -462,16 +451,7 @@ private Q_SLOTS:
         main.resize(300, 200);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
         QWidget *window = controller.window();
         QVERIFY(window && window->isVisible());
