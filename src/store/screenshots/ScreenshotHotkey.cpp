@@ -9,7 +9,6 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QMimeData>
@@ -22,19 +21,6 @@
 namespace halvery {
 
 namespace {
-
-// The picture as a PNG; none for no picture.
-QByteArray pngOf(const QImage &picture)
-{
-    QByteArray png;
-    if (picture.isNull())
-        return png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG"))
-        png.clear();
-    return png;
-}
 
 void copyToClipboard(const QByteArray &png)
 {
@@ -196,27 +182,18 @@ void ScreenshotHotkey::capture()
         m_capturing = false;
         return;
     }
-    // Made a PNG and saved off the GUI thread.
     const QPointer<ScreenshotHotkey> guard(this);
-    runOffThread<QByteArray>([picture] { return pngOf(picture); },
-        [guard, name](std::optional<QByteArray> png, std::exception_ptr) {
-            if (guard)
-                guard->save(png.value_or(QByteArray()), name);
-        });
-}
-
-void ScreenshotHotkey::save(const QByteArray &png, const QString &name)
-{
-    if (png.isEmpty()) {
-        m_capturing = false;
-        return;
-    }
     if (!m_services.saver) {
-        finishCapture(png, std::nullopt);
+        // Nowhere to save it: only made a PNG, off the GUI thread.
+        runOffThread<QByteArray>([picture] { return SystemScreenshotSaver::pngOf(picture); },
+            [guard](std::optional<QByteArray> png, std::exception_ptr) {
+                if (guard)
+                    guard->finishCapture(png.value_or(QByteArray()), std::nullopt);
+            });
         return;
     }
-    const QPointer<ScreenshotHotkey> guard(this);
-    m_services.saver->save(png, name, m_folder, [guard, png](std::optional<ScreenshotSaveError> error) {
+    // Made a PNG and saved off the GUI thread.
+    m_services.saver->save(picture, name, m_folder, [guard](QByteArray png, std::optional<ScreenshotSaveError> error) {
         if (guard)
             guard->finishCapture(png, std::move(error));
     });
@@ -224,6 +201,13 @@ void ScreenshotHotkey::save(const QByteArray &png, const QString &name)
 
 void ScreenshotHotkey::finishCapture(const QByteArray &png, std::optional<ScreenshotSaveError> error)
 {
+    if (png.isEmpty()) {
+        // No picture after all (or it could not be made one): nothing to copy or attach.
+        if (error)
+            setCaptureError(error->message);
+        m_capturing = false;
+        return;
+    }
     setCaptureError(error ? std::optional(error->message) : std::nullopt);
     m_services.copyImage(png);
     if (m_attaches && m_target) {

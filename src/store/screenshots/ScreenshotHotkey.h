@@ -94,8 +94,6 @@ private:
     void registerChord();
     void setRegistrationError(std::optional<QString> error);
     void setCaptureError(std::optional<QString> error);
-    // The picture made a PNG (none: nothing was taken), into the folder.
-    void save(const QByteArray &png, const QString &name);
     void finishCapture(const QByteArray &png, std::optional<ScreenshotSaveError> error);
 
     Services m_services;

@@ -1,8 +1,10 @@
 #include "store/screenshots/ScreenshotSaver.h"
 
+#include "net/DiskWriter.h"
 #include "net/OffThread.h"
 #include "store/newsession/FolderPathDisplay.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -82,20 +84,43 @@ std::optional<ScreenshotSaveError> SystemScreenshotSaver::saveNow(
     return std::nullopt;
 }
 
-void SystemScreenshotSaver::save(
-    const QByteArray &png, const QString &fileName, const std::optional<QString> &folder, Done done)
+QByteArray SystemScreenshotSaver::pngOf(const QImage &picture)
 {
-    using Result = std::optional<ScreenshotSaveError>;
-    runOffThread<Result>([png, fileName, folder,
-                             defaultFolder = m_defaultFolder] { return saveNow(png, fileName, folder, defaultFolder); },
-        [done = std::move(done)](std::optional<Result> result, std::exception_ptr error) {
+    QByteArray png;
+    if (picture.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        png.clear();
+    return png;
+}
+
+void SystemScreenshotSaver::save(
+    const QImage &picture, const QString &fileName, const std::optional<QString> &folder, Done done)
+{
+    struct Saved
+    {
+        QByteArray png;
+        std::optional<ScreenshotSaveError> error;
+    };
+    std::function<Saved()> work = [picture, fileName, folder, defaultFolder = m_defaultFolder] {
+        Saved saved { pngOf(picture), std::nullopt };
+        if (!saved.png.isEmpty())
+            saved.error = saveNow(saved.png, fileName, folder, defaultFolder);
+        return saved;
+    };
+    runOffThread<Saved>(
+        std::move(work),
+        [done = std::move(done)](std::optional<Saved> saved, std::exception_ptr error) {
             if (!done)
                 return;
-            if (error || !result)
-                done(ScreenshotSaveError { QStringLiteral("Could not save the screenshot.") });
+            if (error || !saved)
+                done(QByteArray(), ScreenshotSaveError { QStringLiteral("Could not save the screenshot.") });
             else
-                done(*result);
-        });
+                done(std::move(saved->png), std::move(saved->error));
+        },
+        DiskWriter::shared());
 }
 
 } // namespace halvery

@@ -8,6 +8,7 @@
 #include "ui/shell/ShellFixture.h"
 
 #include "net/Clock.h"
+#include "net/DiskWriter.h"
 #include "platform/HotkeyRegistering.h"
 #include "store/prefs/Preferences.h"
 #include "store/screenshots/ScreenshotHotkey.h"
@@ -23,6 +24,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
+
+#include <memory>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -344,6 +347,26 @@ private Q_SLOTS:
         QCOMPARE(saved.pixelColor(saved.width() / 2, saved.height() / 2), QColor(0x33, 0x66, 0xcc));
         QCOMPARE(f.copies.size(), 1);
         QCOMPARE(QImage::fromData(f.copies.first(), "PNG"), saved);
+    }
+
+    // A picture taken just before the app quits still reaches the disk: its
+    // write waits in the disk writer, which the process's end waits for
+    // (here the writer is held, and no file comes while the GUI thread
+    // turns its loop; then the end's wait, and the file is there).
+    void aPictureTakenBeforeQuittingIsSaved()
+    {
+        HotKeyFixture f;
+        ScreenshotHotkey &hotkey = f.make();
+        hotkey.setEnabled(true);
+        auto hold = std::make_unique<DiskWriter::Hold>();
+        QVERIFY(f.registrar.press());
+        QVERIFY(!QTest::qWaitFor([&] { return !hotkey.isCapturing(); }, 100));
+        QVERIFY(f.saved().isEmpty());
+        hold.reset();
+        QVERIFY(DiskWriter::shared().waitForIdle());
+        QCOMPARE(f.saved().size(), 1);
+        QTRY_VERIFY(!hotkey.isCapturing());
+        QCOMPARE(f.copies.size(), 1);
     }
 
     void windowPictureKeepsItsSize()
