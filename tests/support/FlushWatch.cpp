@@ -32,10 +32,11 @@ void countFlush()
 }
 
 // Only while watching, and only into a regular file (fstat is safe in a
-// signal handler, where some of the process's writes to pipes are made).
+// signal handler, where some of the process's writes to pipes are made):
+// never the test's own output, also when it goes to a file.
 void countWrite(int fd)
 {
-    if (!g_watching.load())
+    if (!g_watching.load() || fd <= STDERR_FILENO)
         return;
     struct stat info
     {

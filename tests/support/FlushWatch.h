@@ -5,7 +5,8 @@
 // makes, whoever makes them (the app's code, Qt's QFile and QSaveFile, the C
 // library's callers): the test executable defines those calls itself, ahead
 // of the C library's, counts each and hands it on. A write to anything but
-// a regular file (a socket, a pipe, the event loop's wake-up) is not counted.
+// a regular file (a socket, a pipe, the event loop's wake-up) and the test's
+// own output (standard output and error) are not counted.
 // start() takes the calling thread (the GUI thread) as the one watched.
 
 namespace halvery::test::FlushWatch {
