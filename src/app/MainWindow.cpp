@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "net/text/HiddenMarks.h"
 #include "platform/WindowActivation.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
@@ -9,7 +10,6 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
@@ -96,14 +96,23 @@ MainWindow::MainWindow(
         rebuildContent();
         updateTitle();
     });
+    connect(m_shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        if (field != ShellState::Field::shownRoutine)
+            return;
+        followRoutine();
+        updateTitle();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::updateAttended);
     if (const auto &install = menuInstaller())
         install(*this);
     // Holding Ctrl shows the sidebar's number badges; the monitor also takes
     // the list's Ctrl+Delete and the focus-area keys before the focused view.
-    new SessionBadgeHoldMonitor(this, *m_shell, [self]() -> AppStore * {
-        return self && self->m_controller.isBuilt() ? self->m_controller.selectedStore(self->m_shell) : nullptr;
-    }, this);
+    new SessionBadgeHoldMonitor(
+        this, *m_shell,
+        [self]() -> AppStore * {
+            return self && self->m_controller.isBuilt() ? self->m_controller.selectedStore(self->m_shell) : nullptr;
+        },
+        this);
     rebuildContent();
     updateTitle();
 }
@@ -129,6 +138,8 @@ void MainWindow::rebuildContent()
 {
     if (!m_controller.isBuilt())
         return;
+    // The servers changed: the shown routine's store may be another.
+    followRoutine();
     AppStore *store = m_controller.selectedStore(m_shell);
     if (!store) {
         if (m_showsAddServer)
@@ -177,8 +188,40 @@ void MainWindow::followSelection()
     });
 }
 
+AppStore *MainWindow::routineStore() const
+{
+    if (!m_shell->shownRoutine() || !m_controller.isBuilt())
+        return nullptr;
+    // As the window's detail finds it: the routine's server, else the window's own.
+    if (ServerConnection *connection = m_controller.connection(m_shell->shownRoutine()->server))
+        return &connection->store();
+    return m_controller.selectedStore(m_shell);
+}
+
+void MainWindow::followRoutine()
+{
+    disconnect(m_routinesConnection);
+    if (AppStore *store = routineStore()) {
+        m_routinesConnection = connect(store, &AppStore::changed, this, [this](AppStore::Field field) {
+            if (field == AppStore::Field::routines)
+                updateTitle();
+        });
+    }
+}
+
 QString MainWindow::titleText() const
 {
+    // A window showing a routine is named as the routine's screen titles itself.
+    if (AppStore *store = routineStore()) {
+        for (const RoutineInfo &routine : store->routines()) {
+            if (routine.id != m_shell->shownRoutine()->routine)
+                continue;
+            const QString title = SessionRowTitle::cleanTitle(routine.name);
+            if (!title.isEmpty())
+                return HiddenMarks::guardedTitle(title);
+        }
+        return kProductName;
+    }
     if (!m_shell->selectedID() || !m_controller.isBuilt())
         return kProductName;
     AppStore *store = m_controller.selectedStore(m_shell);
