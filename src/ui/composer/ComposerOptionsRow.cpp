@@ -1,5 +1,6 @@
 #include "ui/composer/ComposerOptionsRow.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/composer/CompactRules.h"
 #include "store/composer/ComposerModel.h"
@@ -11,7 +12,6 @@
 #include "store/session/SessionState.h"
 #include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/EffortBars.h"
@@ -19,6 +19,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/LookColor.h"
+#include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -160,10 +161,13 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     m_layout->setContentsMargins(4, 0, 4, 0);
     m_layout->setSpacing(8);
 
+    // An instant pop-up before anything names it (its interface is made then),
+    // so a screen reader opens its menu too.
+    MenuButtonAccess::install();
     m_permission = plainButton(m_content, QStringLiteral("composer.permissionMode"));
+    m_permission->setPopupMode(QToolButton::InstantPopup);
     m_permission->setAccessibleName(QStringLiteral("Permission mode"));
     m_permission->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_permission->setPopupMode(QToolButton::InstantPopup);
     m_permissionMenu = new QMenu(m_permission);
     m_permissionMenu->setObjectName(QStringLiteral("composer.permissionMenu"));
     m_permissionMenu->setTitle(QStringLiteral("Permission mode"));

@@ -1,5 +1,6 @@
 #include "ui/newsession/LaunchPickerButton.h"
 
+#include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -21,6 +22,8 @@ LaunchPickerTitle folderDefaultText(const std::optional<QString> &value)
 LaunchPickerButton::LaunchPickerButton(QWidget *parent)
     : QToolButton(parent)
 {
+    // An instant pop-up before anything names it: its interface is made then.
+    MenuButtonAccess::install();
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
@@ -87,8 +90,7 @@ void LaunchPickerButton::paintEvent(QPaintEvent *)
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_title.text);
         p.setPen(secondary);
         const QRect rest = textRect.adjusted(textAdvance, 0, 0, 0);
-        p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
-            fm.elidedText(m_title.dimmed, Qt::ElideRight, rest.width()));
+        p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_title.dimmed, Qt::ElideRight, rest.width()));
     }
     const QRectF chevron(content.right() - kChevronSize + 1, content.center().y() - kChevronSize / 2.0 + 0.5,
         kChevronSize, kChevronSize);
