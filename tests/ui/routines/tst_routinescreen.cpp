@@ -19,6 +19,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -38,7 +39,8 @@ QList<RoutineRun> screenSampleRuns()
     failed.stderrHead = QStringLiteral("gate.sh: line 3: jq: command not found\n");
     failed.stdoutHead = QStringLiteral("checking the queue\n");
     return { sampleRun(kScreenNow - 10 * 60'000, ScreenRoutine::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
-        sampleRun(kScreenNow - 70 * 60'000, ScreenRoutine::skipped), sampleRun(kScreenNow - 130 * 60'000, ScreenRoutine::skipped), failed };
+        sampleRun(kScreenNow - 70 * 60'000, ScreenRoutine::skipped),
+        sampleRun(kScreenNow - 130 * 60'000, ScreenRoutine::skipped), failed };
 }
 
 // The routine's files as the server lists them.
@@ -68,7 +70,8 @@ struct Screen
     }
     void make()
     {
-        screen = std::make_unique<RoutineScreen>(*server.f->store, server.shell, QStringLiteral("r1"), splits, server.clock);
+        screen = std::make_unique<RoutineScreen>(
+            *server.f->store, server.shell, QStringLiteral("r1"), splits, server.clock);
         screen->setTimeZone(kRoutineZone);
     }
     void show(int width, int height = 420)
@@ -199,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(!sc.screen->summaryError());
 
         // The same failure twice still ends the running state each time.
-        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        s.server.setReply(
+            "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
         for (int i = 0; i < 2; ++i) {
             sc.screen->runNowButton()->click();
             QVERIFY(s.shell.routineSheetModel().isRunning);
@@ -249,7 +253,8 @@ private Q_SLOTS:
         serve(s);
         Screen sc(s);
         sc.show(900);
-        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        s.server.setReply(
+            "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
         sc.screen->runNowButton()->click();
         QTRY_COMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
         s.server.setReply("PUT", "/api/routines/r1", TestSessionServer::Reply::error(500, QStringLiteral("Disk full")));
@@ -266,6 +271,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!sc.screen->actionError());
         QVERIFY(!sc.screen->enabledSwitch()->isChecked());
         QCOMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
+    }
+
+    // A screen reader's toggle (or press) of the switch asks the server as a
+    // click does; the switch shows the store's flag until the server answers.
+    void switchAnswersAScreenReadersToggle_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    }
+    void switchAnswersAScreenReadersToggle()
+    {
+        QFETCH(QString, action);
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(sc.screen->enabledSwitch());
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::CheckBox);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Enabled"));
+        QVERIFY(read->state().checkable && read->state().checked);
+        QVERIFY(read->actionInterface()->actionNames().contains(action));
+        read->actionInterface()->doAction(action);
+        QTRY_COMPARE(s.count("PUT", "/api/routines/r1"), 1);
+        QVERIFY(sc.screen->enabledSwitch()->isChecked());
     }
 
     void readOnlySwitchSendsNothing()
@@ -308,7 +340,8 @@ private Q_SLOTS:
             s.settle(QStringLiteral("r1"));
             // Rebuilt while the window still shows the routine: the lists stay,
             // the run-now outcome goes.
-            s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("busy")));
+            s.server.setReply(
+                "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("busy")));
             sc.screen->runNowButton()->click();
             QTRY_VERIFY(s.f->store->routineRunOutcomes().contains(QStringLiteral("r1")));
             sc.screen->hide();
@@ -356,7 +389,8 @@ private Q_SLOTS:
         ShellFixture app;
         AppController &controller = app.build();
         ShellViewFactories &factories = ShellViewFactories::shared();
-        const auto restore = qScopeGuard([&factories, before = factories.routineScreen] { factories.routineScreen = before; });
+        const auto restore
+            = qScopeGuard([&factories, before = factories.routineScreen] { factories.routineScreen = before; });
         factories.routineScreen = [&s, &app](const ShellSlotContext &context, const RoutineKey &key, AppStore &store) {
             return new RoutineScreen(store, context.shell, key.routine, app.splits, s.clock, context.parent);
         };
@@ -381,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(shown().first()->routineID(), QStringLiteral(".."));
         QCOMPARE(title(shown().first()), QStringLiteral("Refused"));
         QCOMPARE(s.f->store->lastError(),
-            std::optional<QString>(QStringLiteral("Could not load the routine's runs: The id \u201c..\u201d is not valid.")));
+            std::optional<QString>(
+                QStringLiteral("Could not load the routine's runs: The id \u201c..\u201d is not valid.")));
         QCOMPARE(s.f->store->routineFileLoads().value(QStringLiteral("..")).message,
             QStringLiteral("The id \u201c..\u201d is not valid."));
         QVERIFY(s.server.requests().isEmpty());
