@@ -10,6 +10,7 @@
 #include "store/shell/ShellState.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/LookColor.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/FolderOptionsForm.h"
@@ -167,13 +168,13 @@ void NewSessionDetail::build()
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("newSessionFolderName"));
     m_name->setFont(appFont(TextStyle::headline));
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_name);
     headerLayout->addWidget(m_name);
     auto *path = new HeadElidedLabel(header);
     path->setObjectName(QStringLiteral("newSessionFolderPath"));
     path->setFont(appFont(TextStyle::caption));
-    followLookColor(path, QPalette::WindowText,
-        [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
+    followLookColor(
+        path, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     m_pathLabel = path;
     headerLayout->addWidget(path);
     layout->addWidget(header);
@@ -251,8 +252,7 @@ void NewSessionDetail::follow()
 {
     AppStore *store = m_store ? m_store() : nullptr;
     const std::optional<FolderEntry> &folder = m_shell.newSessionFolder();
-    const std::optional<QString> path
-        = store && folder ? std::optional<QString>(folder->path) : std::nullopt;
+    const std::optional<QString> path = store && folder ? std::optional<QString>(folder->path) : std::nullopt;
     if (store != m_shownStore) {
         disconnect(m_storeLink);
         m_shownStore = store;
@@ -300,9 +300,8 @@ void NewSessionDetail::follow()
     delete m_form;
     m_form = new FolderOptionsForm(calls, *path, false, QPointer<AppStore>(store), m_formSlot);
     m_formLayout->addWidget(m_form);
-    connect(m_form, &FolderOptionsForm::saved, this, [this, calls, reloaded = *path] {
-        m_defaults->reload(calls, reloaded);
-    });
+    connect(m_form, &FolderOptionsForm::saved, this,
+        [this, calls, reloaded = *path] { m_defaults->reload(calls, reloaded); });
     reportLoading();
 }
 

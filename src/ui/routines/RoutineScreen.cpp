@@ -9,6 +9,7 @@
 #include "store/shell/ShellState.h"
 #include "store/sidebar/SessionRowText.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/routines/EnabledSwitch.h"
 #include "ui/routines/RoutineOpenMenuButton.h"
@@ -127,7 +128,8 @@ RoutineScreen::RoutineScreen(
     auto *runLayout = new QHBoxLayout(m_runSlot);
     runLayout->setContentsMargins(0, 0, 0, 0);
     runLayout->setSpacing(0);
-    m_runNow = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
+    m_runNow
+        = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
     m_runNow->setObjectName(QStringLiteral("routineSheet.runNow"));
     runLayout->addWidget(m_runNow);
     // The mini spinner sits centred in the button's 24-point frame.
@@ -156,7 +158,7 @@ RoutineScreen::RoutineScreen(
     m_error->setObjectName(QStringLiteral("routineSheet.error"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_error);
     m_error->setFont(appFont(TextStyle::caption));
     m_error->setContentsMargins(16, 0, 16, 8);
     column->addWidget(m_error);
@@ -380,8 +382,7 @@ void RoutineScreen::onStoreChanged(int raw)
             }
         }
         const std::optional<RoutineInfo> r = routine();
-        const std::optional<double> lastRunAt
-            = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
+        const std::optional<double> lastRunAt = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
         if (lastRunAt != m_lastRunAt) {
             m_lastRunAt = lastRunAt;
             m_store->startRoutineRunsLoad(m_routineID, true);

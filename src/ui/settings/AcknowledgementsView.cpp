@@ -1,5 +1,6 @@
 #include "ui/settings/AcknowledgementsView.h"
 
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/Symbols.h"
@@ -181,7 +182,7 @@ AcknowledgementLicensePage::AcknowledgementLicensePage(const Acknowledgement &en
     } else {
         source = new QLabel(entry.source, body);
         source->setTextFormat(Qt::PlainText);
-        source->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(source);
         source->setObjectName(QStringLiteral("acknowledgements.source"));
     }
     column->addWidget(source);
