@@ -8,7 +8,7 @@ halvery_packages=(
   libqt6svg6 qt6-qpa-plugins qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
-  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev
+  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev zlib1g-dev
   libgl-dev libxkbcommon-dev
   # fontconfig's set-up, started before the application object.
   libfontconfig-dev
@@ -17,9 +17,14 @@ halvery_packages=(
   # The idle time on X11 without the desktop's idle services (loaded at run time).
   libxss-dev
   dbus-daemon
+  # The screen reader tests run Qt's AT-SPI bridge over the desktop's accessibility bus.
+  at-spi2-core
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  # Unicode's own test data: the hidden-character tests read its emoji and
+  # grapheme break test files.
+  unicode-data
   # The faces of an ordinary desktop that draw emoji (colour, and a monochrome
   # symbol face with some emoji of its own): the emoji test runs with them.
   fonts-noto-color-emoji fonts-noto-core
@@ -29,6 +34,14 @@ halvery_packages=(
   gnome-keyring libsecret-1-0 systemd dunst xvfb
   # The idle-CPU benchmark runs the app under a window manager, as on a desktop.
   openbox
+)
+
+# The benchmarks judge start-up and frames where users run the app: on a
+# desktop's full font set (hundreds of faces for fontconfig to sort and match),
+# beside the faces above. scripts/test --bench installs these as well.
+halvery_bench_packages=(
+  fonts-noto-core fonts-noto-extra fonts-noto-mono fonts-noto-color-emoji
+  fonts-liberation2 fonts-cantarell
 )
 
 # Installs what is missing of the list above and of the packages named as

@@ -5,12 +5,13 @@
 #include "store/board/BoardMediaCache.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
+#include "store/prefs/SettingsFile.h"
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/cards/BoardCardViews.h"
-#include "ui/board/media/BoardMediaSheet.h"
-#include "ui/board/settings/BoardSettingsView.h"
-#include "ui/board/pane/BoardPane.h"
 #include "ui/board/list/BoardRegistry.h"
+#include "ui/board/media/BoardMediaSheet.h"
+#include "ui/board/pane/BoardPane.h"
+#include "ui/board/settings/BoardSettingsView.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatListModel.h"
 #include "ui/chat/rows/WorkingStatus.h"
@@ -28,10 +29,10 @@
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/routines/RoutineScreen.h"
 #include "ui/session/SessionBarsSlots.h"
-#include "ui/settings/SettingsSheet.h"
-#include "ui/settings/WhatsNew.h"
 #include "ui/session/SessionRenameField.h"
 #include "ui/session/SessionTopBar.h"
+#include "ui/settings/SettingsSheet.h"
+#include "ui/settings/WhatsNew.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarColumn.h"
@@ -40,7 +41,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QSettings>
 
 namespace halvery {
 
@@ -77,7 +77,7 @@ void registerAppViews(ShellViewFactories &factories)
         auto *pane
             = new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
         // The session's hooks and MCP servers sheets live as long as its composer.
-        static QSettings sheetSizes;
+        static SettingsFile sheetSizes;
         new SessionSheetsPresenter(context.store, context.sessionID, pane, &sheetSizes);
         return pane;
     };
@@ -91,10 +91,10 @@ void registerAppViews(ShellViewFactories &factories)
     WhatsNewSheet::installSheet(factories);
     NewSessionSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
-    factories.routineScreen = [](const ShellSlotContext &context, const RoutineKey &key,
-                                  AppStore &routineStore) -> QWidget * {
+    factories.routineScreen
+        = [](const ShellSlotContext &context, const RoutineKey &key, AppStore &routineStore) -> QWidget * {
         // The routine split's share, remembered for every window.
-        static QSettings settings;
+        static SettingsFile settings;
         static SplitFractionStore splits(settings);
         return new RoutineScreen(
             routineStore, context.shell, key.routine, splits, context.controller.clock(), context.parent);
@@ -110,7 +110,7 @@ void registerAppViews(ShellViewFactories &factories)
             context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);
         new BoardMediaSheetPresenter(context.store.state(context.sessionID), BoardMediaCache::of(context.store), pane);
         // The gear opens the board settings sheet of the pane's session.
-        static QSettings boardSheetSizes;
+        static SettingsFile boardSheetSizes;
         const QPointer<AppStore> store(&context.store);
         pane->setOnOpenSettings([pane, store, id = context.sessionID] {
             if (store)

@@ -11,6 +11,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "ui/keys/EscapePairMonitor.h"
+#include "ui/kit/OutsideClickCloser.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/shell/WindowChrome.h"
@@ -216,9 +217,10 @@ QString MainWindow::titleText() const
         for (const RoutineInfo &routine : store->routines()) {
             if (routine.id != m_shell->shownRoutine()->routine)
                 continue;
+            // Marked and capped as a session's title is.
             const QString title = SessionRowTitle::cleanTitle(routine.name);
             if (!title.isEmpty())
-                return HiddenMarks::guardedTitle(title);
+                return HiddenMarks::guardedTitle(HiddenMarks::revealedThenCapped(title, kTitleLimit - 1));
         }
         return kProductName;
     }
@@ -232,7 +234,11 @@ QString MainWindow::titleText() const
         return kProductName;
     // The desktop joins the title to the product's name: marks and
     // left-to-right guards keep a server's title from reading into it.
-    return HiddenMarks::guardedTitle(SessionRowTitle::displayTitle(*state->info()));
+    // Cut to the cap after marking, between two character clusters (the "…"
+    // of a cut within the cap); the capped title holds marks already, so
+    // guarding marks nothing more.
+    return HiddenMarks::guardedTitle(
+        HiddenMarks::revealedThenCapped(SessionRowTitle::displayTitle(*state->info()), kTitleLimit - 1));
 }
 
 void MainWindow::updateTitle()
@@ -289,10 +295,22 @@ void MainWindow::bringToFront(const StartupToken &startup)
     raise();
     // Qt's own request waits while the window manager keeps the window
     // unmapped (on another desktop): the window manager is asked directly.
-    if (m_activation && windowHandle())
-        m_activation->activate(*windowHandle(), startup);
-    else
-        activateWindow();
+    const auto activate = [this, &startup](QWidget &window) {
+        if (m_activation && window.windowHandle())
+            m_activation->activate(*window.windowHandle(), startup);
+        else
+            window.activateWindow();
+    };
+    activate(*this);
+    // A sheet over the window (a pairing link's confirmation) is what the
+    // user answers first: it takes the keyboard, over the window brought
+    // forward under it.
+    const QList<QWidget *> sheets = OutsideClickCloser::shared().sheetChain(this);
+    if (!sheets.isEmpty()) {
+        QWidget *sheet = sheets.last();
+        sheet->raise();
+        activate(*sheet);
+    }
 }
 
 void MainWindow::becomeCurrent()

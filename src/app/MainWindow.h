@@ -34,6 +34,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     static inline const QString kProductName = QStringLiteral("Halvery");
+    // The longest session title the window's title shows, in UTF-16 units
+    // with its marks and the "…" of a cut.
+    static constexpr qsizetype kTitleLimit = 200;
 
     MainWindow(AppController &controller, SplitFractionStore &splits, std::optional<SessionKey> sessionKey,
         QWidget *parent = nullptr);

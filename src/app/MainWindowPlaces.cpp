@@ -1,6 +1,7 @@
 #include "app/MainWindowPlaces.h"
 
-#include <QtCore/QSettings>
+#include "store/prefs/SettingsFile.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
@@ -38,7 +39,7 @@ qint64 overlap(const QRect &a, const QRect &b)
 
 } // namespace
 
-MainWindowPlaces::MainWindowPlaces(QSettings &settings)
+MainWindowPlaces::MainWindowPlaces(SettingsFile &settings)
     : m_settings(settings)
 {
 }

@@ -12,15 +12,16 @@
 #include <QtCore/QMargins>
 #include <QtCore/QRect>
 
-class QSettings;
 class QWidget;
 
 namespace halvery {
 
+class SettingsFile;
+
 class MainWindowPlaces
 {
 public:
-    explicit MainWindowPlaces(QSettings &settings);
+    explicit MainWindowPlaces(SettingsFile &settings);
 
     // Puts `window` (not yet shown) where slot `slot` kept it; false when
     // the slot keeps nothing (then only its size is fitted).
@@ -36,7 +37,7 @@ public:
         const QRect &area, const QMargins &frame, const QList<QRect> &screens, const QRect &fallback);
 
 private:
-    QSettings &m_settings;
+    SettingsFile &m_settings;
 };
 
 } // namespace halvery

@@ -22,6 +22,7 @@
 #include "store/board/BoardMediaCache.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "store/prefs/SettingsFile.h"
 #include "ui/kit/LineEditFrameStyle.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
@@ -30,7 +31,6 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
@@ -136,8 +136,8 @@ int main(int argc, char **argv)
         const AppTypography &type = look.typography();
         QFont italic = type.font(TextStyle::body);
         italic.setItalic(true);
-        standInFaces = { type.font(TextStyle::body), italic,
-            type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) };
+        standInFaces
+            = { type.font(TextStyle::body), italic, type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) };
     }
     auto standInsPrepared = std::async(std::launch::async, [&fontsPrepared, faces = std::move(standInFaces)] {
         fontsPrepared.wait();
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
     BoardMediaCache::installDecoder(std::make_shared<PdfHelperDecoder>(PdfHelperDecoder::defaultPaths()));
-    QSettings splitSettings;
+    SettingsFile splitSettings;
     SplitFractionStore splits(splitSettings);
     MainWindowPlaces places(splitSettings); // outlives the windows it keeps
     const std::unique_ptr<WindowActivation> activation = WindowActivation::forPlatform(QGuiApplication::platformName());

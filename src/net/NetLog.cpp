@@ -1,5 +1,7 @@
 #include "net/NetLog.h"
 
+#include "net/text/GraphemeCut.h"
+
 #include <QtCore/QUrl>
 
 namespace halvery {
@@ -25,10 +27,7 @@ QString cappedText(const QString &text, qsizetype limit)
 {
     if (text.size() <= limit)
         return text;
-    qsizetype cut = limit;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QChar(0x2026);
+    return text.left(GraphemeCut::headEnd(text, limit)) + QChar(0x2026);
 }
 
 } // namespace halvery

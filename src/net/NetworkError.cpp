@@ -49,6 +49,8 @@ QString NetworkError::standardDescription(Code code)
         return QStringLiteral("The Internet connection appears to be offline.");
     case BadServerResponse:
         return QStringLiteral("The server returned a bad response.");
+    case CannotDecodeContentData:
+        return QStringLiteral("The server's reply could not be decompressed.");
     case SecureConnectionRequired:
         return QStringLiteral("A secure connection is required to send the device's token.");
     case DataLengthExceedsMaximum:

@@ -27,6 +27,9 @@ public:
         NetworkConnectionLost = -1005,
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
+        // A reply's body does not decode by its content coding (or comes in
+        // one the client did not ask for).
+        CannotDecodeContentData = -1016,
         // A secret would have gone over an unencrypted connection.
         SecureConnectionRequired = -1022,
         // A reply is larger than the caller reads.

@@ -13,6 +13,8 @@ QString ServerError::userFacingMessage() const
             "Can't reach the server. Check that it runs on the computer and the address in Settings, then try again.");
     if (m_kind == Kind::UnreadableReply)
         return QStringLiteral("The server sent an unreadable reply");
+    if (m_kind == Kind::UndecodableReply)
+        return QStringLiteral("The server sent a compressed reply that could not be decompressed");
     if (m_kind == Kind::ReplyTooLarge)
         return QStringLiteral("The server's reply is larger than %1 MB, more than the app reads.")
             .arg(m_status / (1024 * 1024));

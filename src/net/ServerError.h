@@ -18,12 +18,14 @@ public:
         Http, // the server answered with a status outside 200-299
         Unreachable, // no HTTP reply came back
         UnreadableReply, // a reply came that cannot be read (not JSON, broken in transit)
+        UndecodableReply, // a reply came whose body does not decompress
         ReplyTooLarge, // a reply larger than the call reads (status: the limit in bytes)
     };
 
     static ServerError http(int status, QString message) { return ServerError(Kind::Http, status, std::move(message)); }
     static ServerError unreachable() { return ServerError(Kind::Unreachable, 0, {}); }
     static ServerError unreadableReply() { return ServerError(Kind::UnreadableReply, 0, {}); }
+    static ServerError undecodableReply() { return ServerError(Kind::UndecodableReply, 0, {}); }
     static ServerError replyTooLarge(qint64 limitBytes)
     {
         return ServerError(Kind::ReplyTooLarge, int(std::min<qint64>(limitBytes, INT_MAX)), {});

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace halvery {
 
@@ -109,23 +110,61 @@ QThreadPool &decodeWorkers()
     return *pool;
 }
 
+namespace {
+
+// Every gate alive, so that the end drops what waits at each.
+struct Gates
+{
+    std::mutex lock;
+    std::vector<JobGate *> all;
+};
+
+Gates &gates()
+{
+    static auto *all = new Gates; // never destroyed: the exit reads it
+    return *all;
+}
+
+} // namespace
+
 JobGate::JobGate(QThreadPool &pool, int limit)
     : m_pool(pool)
     , m_limit(std::max(1, limit))
 {
+    static const bool registered = [] {
+        beforeFinishingKeptPools(&JobGate::dropEveryGatesWaiting);
+        return true;
+    }();
+    (void)registered;
+    const std::lock_guard lock(gates().lock);
+    gates().all.push_back(this);
 }
 
-void JobGate::start(std::function<void()> job)
+JobGate::~JobGate()
+{
+    const std::lock_guard lock(gates().lock);
+    std::erase(gates().all, this);
+}
+
+bool JobGate::mayStartLocked(const void *key) const
+{
+    return m_running < m_limit
+        && (!key || std::find(m_runningKeys.cbegin(), m_runningKeys.cend(), key) == m_runningKeys.cend());
+}
+
+void JobGate::start(std::function<void()> job, const void *key)
 {
     {
         const std::lock_guard lock(m_lock);
-        if (m_running >= m_limit) {
-            m_waiting.push_back(std::move(job));
+        if (!mayStartLocked(key)) {
+            m_waiting.push_back({ std::move(job), key });
             return;
         }
         ++m_running;
+        if (key)
+            m_runningKeys.push_back(key);
     }
-    launch(std::move(job));
+    launch({ std::move(job), key });
 }
 
 int JobGate::runningCount() const
@@ -134,27 +173,81 @@ int JobGate::runningCount() const
     return m_running;
 }
 
-void JobGate::launch(std::function<void()> job)
+int JobGate::waitingCount() const
 {
-    m_pool.start([this, job = std::move(job)] {
+    const std::lock_guard lock(m_lock);
+    return int(m_waiting.size());
+}
+
+void JobGate::launch(Waiting job)
+{
+    // Gives the slot back when the job has run, or when the pool drops it
+    // unrun (the end clears the pools' queues): either way exactly once.
+    struct Slot
+    {
+        Slot(JobGate *owner, const void *held)
+            : gate(owner)
+            , key(held)
+        {
+        }
+        Slot(const Slot &) = delete;
+        Slot &operator=(const Slot &) = delete;
+        ~Slot()
+        {
+            if (!ran)
+                gate->finishOne(key, false);
+        }
+        JobGate *const gate;
+        const void *const key;
+        bool ran = false;
+    };
+    auto slot = std::make_shared<Slot>(this, job.key);
+    m_pool.start([slot, job = std::move(job.job)] {
+        slot->ran = true;
         job();
-        finishOne();
+        slot->gate->finishOne(slot->key, true);
     });
 }
 
-void JobGate::finishOne()
+void JobGate::finishOne(const void *key, bool ran)
 {
-    std::function<void()> next;
+    std::optional<Waiting> next;
     {
         const std::lock_guard lock(m_lock);
-        if (m_waiting.empty() || keptPoolsFinishing()) {
-            --m_running;
+        --m_running;
+        if (key)
+            m_runningKeys.erase(std::find(m_runningKeys.begin(), m_runningKeys.end(), key));
+        // A job dropped unrun was dropped by the end: nothing starts then.
+        if (!ran || keptPoolsFinishing())
             return;
-        }
-        next = std::move(m_waiting.front());
-        m_waiting.pop_front();
+        const auto it = std::find_if(
+            m_waiting.begin(), m_waiting.end(), [this](const Waiting &w) { return mayStartLocked(w.key); });
+        if (it == m_waiting.end())
+            return;
+        next = std::move(*it);
+        m_waiting.erase(it);
+        ++m_running;
+        if (next->key)
+            m_runningKeys.push_back(next->key);
     }
-    launch(std::move(next));
+    launch(std::move(*next));
+}
+
+void JobGate::dropWaiting()
+{
+    std::deque<Waiting> dropped;
+    {
+        const std::lock_guard lock(m_lock);
+        dropped.swap(m_waiting);
+    }
+    // What the jobs hold is let go here, outside the lock.
+}
+
+void JobGate::dropEveryGatesWaiting()
+{
+    const std::lock_guard lock(gates().lock);
+    for (JobGate *gate : gates().all)
+        gate->dropWaiting();
 }
 
 } // namespace halvery

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class QThreadPool;
 
@@ -47,27 +48,46 @@ bool finishKeptPools(int waitMs = kFinishKeptPoolsWaitMs);
 
 // Jobs of one kind on a shared pool, at most `limit` at a time: the rest
 // wait in order without holding a thread, so that kind never takes every
-// thread of the pool. Lives as long as its jobs (keep it for the process).
+// thread of the pool. Jobs that name the same `key` (one document's pages)
+// run one at a time, and while one runs the others of its key let later
+// jobs pass: one slow key holds one slot, never the gate. When the kept
+// pools finish, the jobs still waiting are dropped, as the pools drop
+// theirs, and a job the pool dropped before it ran gives its slot back.
+// Lives as long as its jobs (keep it for the process).
 class JobGate
 {
 public:
     JobGate(QThreadPool &pool, int limit);
+    ~JobGate();
     JobGate(const JobGate &) = delete;
     JobGate &operator=(const JobGate &) = delete;
 
-    void start(std::function<void()> job);
+    void start(std::function<void()> job, const void *key = nullptr);
     [[nodiscard]] int limit() const { return m_limit; }
     // Jobs started on the pool and not finished.
     [[nodiscard]] int runningCount() const;
+    // Jobs waiting for a slot.
+    [[nodiscard]] int waitingCount() const;
 
 private:
-    void launch(std::function<void()> job);
-    void finishOne();
+    struct Waiting
+    {
+        std::function<void()> job;
+        const void *key = nullptr;
+    };
+    // Whether a job of `key` may start now; under the lock.
+    [[nodiscard]] bool mayStartLocked(const void *key) const;
+    void launch(Waiting job);
+    // A job has ended (`ran`), or was dropped unrun by the pool.
+    void finishOne(const void *key, bool ran);
+    void dropWaiting();
+    static void dropEveryGatesWaiting();
 
     QThreadPool &m_pool;
     const int m_limit;
     mutable std::mutex m_lock;
-    std::deque<std::function<void()>> m_waiting;
+    std::deque<Waiting> m_waiting;
+    std::vector<const void *> m_runningKeys;
     int m_running = 0;
 };
 

@@ -74,7 +74,9 @@ void X11WindowActivation::activate(QWindow &window, const StartupToken &token)
     // Without the start's time, Qt's own request goes too: it carries the
     // time of the app's last input, which a window manager that guards
     // against focus stealing weighs (Qt sends it once the window is mapped).
-    if (!activateWindowId(quint32(window.winId()), token) || token.timestamp() == 0)
+    // So it does for a window not mapped yet (one shown just now), whose
+    // request the window manager drops: it does not manage it yet.
+    if (!activateWindowId(quint32(window.winId()), token) || token.timestamp() == 0 || !window.isExposed())
         window.requestActivate();
 }
 

@@ -176,6 +176,30 @@ private Q_SLOTS:
             QVERIFY2(TestSessionServer::waitFor([&] { return window->windowTitle() == shown; }),
                 qPrintable(window->windowTitle()));
         }
+        // A long title is cut to the window title's cap after marking (a page
+        // of zero-width spaces gave a title of 24,000 characters), between two
+        // character clusters: an accent or an emoji family stays with its letter.
+        const QString letters(MainWindow::kTitleLimit - 3, u'a');
+        const QList<std::tuple<QString, QString, QString>> long_ {
+            { QStringLiteral("a\u200B").repeated(1500), QStringLiteral("a\u27E8U+200B"),
+                QStringLiteral("zero-width spaces between letters") },
+            { letters + QStringLiteral("ae\u0301e\u0301"), letters + QStringLiteral("a\u2026"),
+                QStringLiteral("an accent at the cap") },
+            { letters + QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467"),
+                letters + QStringLiteral("\u2026"), QStringLiteral("an emoji family at the cap") },
+        };
+        for (const auto &[title, shown, what] : long_) {
+            QList<SessionInfo> list { sampleInfo(QStringLiteral("s1")), sampleInfo(QStringLiteral("s2")) };
+            list[1].title = title;
+            server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { list } }));
+            const auto cut = [&, shown = shown] {
+                const QString t = window->windowTitle();
+                return t.size() <= MainWindow::kTitleLimit && t.endsWith(QChar(0x2026))
+                    && (t == shown || (!shown.endsWith(QChar(0x2026)) && t.startsWith(shown)));
+            };
+            QVERIFY2(TestSessionServer::waitFor(cut),
+                qPrintable(what + QStringLiteral(": ") + QString::number(window->windowTitle().size())));
+        }
         // Its live updates are asked for.
         QVERIFY(TestSessionServer::waitFor([&] {
             for (const QByteArray &frame : server.frames()) {

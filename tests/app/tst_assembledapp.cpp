@@ -16,6 +16,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/screenshots/ScreenshotHotkey.h"
 #include "store/session/SessionState.h"
+#include "store/settings/SettingsSection.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/ColumnFrames.h"
@@ -25,6 +26,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/SubagentStrip.h"
 #include "store/subagents/WorkflowRows.h"
+#include "support/FlushWatch.h"
 #include "support/TestMain.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -78,6 +80,9 @@
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
@@ -111,8 +116,7 @@ namespace {
 // The slots whose views have not been mounted yet. The change that mounts
 // one of them takes its line out of this list; a slot still listed here
 // that holds a view fails the walk, so the list stays true.
-const QStringList kSlotsStillToCome {
-};
+const QStringList kSlotsStillToCome {};
 
 // The demo's sessions the walk uses.
 const QString kWorking = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
@@ -139,6 +143,16 @@ bool hasContent(const QImage &image)
         }
     }
     return differing > 20;
+}
+
+// The first widget of the name in any top-level window (a sheet may be one).
+template <class W> W *findInWindows(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = top->findChild<W *>(name))
+            return found;
+    }
+    return nullptr;
 }
 
 // The app as main() builds it.
@@ -193,7 +207,8 @@ struct AssembledApp
     }
 
     ShellFixture f;
-    StoredAppearancePreferences appearance { std::make_shared<Preferences>(f.dir.filePath(QStringLiteral("look.json"))) };
+    StoredAppearancePreferences appearance { std::make_shared<Preferences>(
+        f.dir.filePath(QStringLiteral("look.json"))) };
     AppController *controller = nullptr;
     std::unique_ptr<AppWindows> windows;
     std::unique_ptr<AppFeatures> features;
@@ -226,6 +241,11 @@ const EnabledRow kEnabled[] = {
     { "file.addServer", "yyy" },
     { "file.settings", "yyy" },
     { "file.quit", "yyy" },
+    { "edit.undo", "yyy" },
+    { "edit.cut", "..." },
+    { "edit.copy", "yyy" },
+    { "edit.paste", "..." },
+    { "edit.selectAll", "yyy" },
     { "edit.find", "yyy" },
     { "edit.findNext", "nnn" },
     { "edit.findPrevious", "nnn" },
@@ -296,6 +316,7 @@ const EnabledRow kEnabled[] = {
     { "session.openIn.vscode", "yny" },
     { "help.shortcuts", "yyy" },
     { "help.whatsNew", "yyy" },
+    { "help.about", "yyy" },
     { "app.update", "..." },
 };
 
@@ -363,7 +384,8 @@ private Q_SLOTS:
         // The board's blocks draw their rows as flowed text: an option picks by a click.
         auto *boardList = screen->findChild<BoardTableList *>(QStringLiteral("board.scroll"));
         QVERIFY(boardList);
-        QTRY_VERIFY(boardList->cell(QStringLiteral("block-2")) && boardList->cell(QStringLiteral("block-2"))->element());
+        QTRY_VERIFY(
+            boardList->cell(QStringLiteral("block-2")) && boardList->cell(QStringLiteral("block-2"))->element());
         const BoardListCellContent *pickBlock = boardList->cell(QStringLiteral("block-2"));
         std::function<void()> pickA;
         for (double y = 0; y < 400 && !pickA; y += 2) {
@@ -392,8 +414,8 @@ private Q_SLOTS:
             ColumnFrames &frames = ColumnFrames::of(app.shell());
             QWidget *commentFrame = trayRow->commentFrame();
             QTRY_COMPARE(frames.frame(QStringLiteral("pickCommentField")),
-                std::optional<QRectF>(QRectF(commentFrame->mapTo(commentFrame->window(), QPointF(0, 0)),
-                    QSizeF(commentFrame->size()))));
+                std::optional<QRectF>(
+                    QRectF(commentFrame->mapTo(commentFrame->window(), QPointF(0, 0)), QSizeF(commentFrame->size()))));
             for (const char *name : { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton",
                      "composerField", "composerEditor" })
                 QVERIFY2(frames.frame(QString::fromLatin1(name)), name);
@@ -409,7 +431,8 @@ private Q_SLOTS:
             const QPoint to = (row + QPointF(fourth.right() - 1, fourth.center().y())).toPoint();
             QWidget *viewport = boardList->viewport();
             QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(
+                QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &move);
             QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
             QCOMPARE(boardList->catcher()->selectedText(), text.stack->text()->text().left(4));
@@ -422,7 +445,8 @@ private Q_SLOTS:
             QApplication::setActiveWindow(boardList->window());
             const BoardSelectableText text = pickBlock->selectableTexts().value(0);
             const QRectF first = text.stack->rangeRects(0, 1).value(0);
-            const QPoint at = (boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin + first.center()).toPoint();
+            const QPoint at
+                = (boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin + first.center()).toPoint();
             QWidget *viewport = boardList->viewport();
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
             QApplication::sendEvent(viewport, &event);
@@ -448,8 +472,8 @@ private Q_SLOTS:
                 return std::nullopt;
             };
             QTRY_VERIFY(cardTop());
-            boardList->scroll(BoardListScrollTarget::offset(
-                boardList->geometry().visibleMinY + boardList->rowRect(QStringLiteral("block-2")).top() + *cardTop() - 20));
+            boardList->scroll(BoardListScrollTarget::offset(boardList->geometry().visibleMinY
+                + boardList->rowRect(QStringLiteral("block-2")).top() + *cardTop() - 20));
             // It takes the window's keyboard focus as it appears (the scroll settles first).
             const auto focused = [boardList] {
                 SideQuestionField *field = boardList->passageQuestion()->field();
@@ -620,16 +644,17 @@ private Q_SLOTS:
         // The panel fills the run column beside the chat or board.
         QTRY_VERIFY2(steps->isVisible() && steps->viewport()->height() > 200 && steps->laidOutRows() > 1,
             qPrintable(QStringLiteral("visible %1 viewport %2 rows %3 steps %4")
-                    .arg(steps->isVisible())
-                    .arg(steps->viewport()->height())
-                    .arg(steps->laidOutRows())
-                    .arg(steps->steps().size())));
+                           .arg(steps->isVisible())
+                           .arg(steps->viewport()->height())
+                           .arg(steps->laidOutRows())
+                           .arg(steps->steps().size())));
         QAccessibleInterface *readSteps = QAccessible::queryAccessibleInterface(steps);
         QVERIFY(readSteps && readSteps->childCount() > 1);
         QVERIFY(!readSteps->child(0)->text(QAccessible::Name).isEmpty());
         int firstText = -1;
         int lastText = -1;
-        for (int row = 0; row < steps->steps().size() && steps->rowRect(row).bottom() < steps->viewport()->height(); ++row) {
+        for (int row = 0; row < steps->steps().size() && steps->rowRect(row).bottom() < steps->viewport()->height();
+             ++row) {
             if (!steps->textRect(row, 0).isEmpty()) {
                 lastText = row;
                 if (firstText < 0)
@@ -969,8 +994,8 @@ private Q_SLOTS:
             toggle->click();
         toggle->click();
         QVERIFY(hook()->isEnabled());
-        QCOMPARE(hook()->registrationError(),
-            QStringLiteral("This desktop does not let apps register a global hotkey."));
+        QCOMPARE(
+            hook()->registrationError(), QStringLiteral("This desktop does not let apps register a global hotkey."));
         auto *reason = view.findChild<QLabel *>(QStringLiteral("screenshots.registrationError"));
         QVERIFY(reason && reason->isVisibleTo(&view));
         toggle->click();
@@ -1183,9 +1208,12 @@ private Q_SLOTS:
         }
         // With room again, the key hints come back.
         app.window->resize(1500, 860);
-        QTRY_VERIFY(app.screen()->composer()->findChild<QWidget *>(QStringLiteral("session.caption.sendNowHint"))->isVisible());
         QTRY_VERIFY(
-            app.screen()->composer()->findChild<QWidget *>(QStringLiteral("composer.lastSent.interruptHint"))->isVisible());
+            app.screen()->composer()->findChild<QWidget *>(QStringLiteral("session.caption.sendNowHint"))->isVisible());
+        QTRY_VERIFY(app.screen()
+                        ->composer()
+                        ->findChild<QWidget *>(QStringLiteral("composer.lastSent.interruptHint"))
+                        ->isVisible());
         QCOMPARE(captionParts(), QString());
         app.f.scheme.setPrefersDark(false);
         app.f.look->refresh();
@@ -1212,9 +1240,8 @@ private Q_SLOTS:
         app.choose(QStringLiteral("edit.find"));
         QVERIFY(shell.find().isShown());
 
-        const auto fontSize = [] {
-            return AppPreferences::shared()->defaultsPtr()->value(QStringLiteral("fontSize")).toDouble();
-        };
+        const auto fontSize
+            = [] { return AppPreferences::shared()->defaultsPtr()->value(QStringLiteral("fontSize")).toDouble(); };
         app.choose(QStringLiteral("view.increaseFont"));
         QCOMPARE(fontSize(), 14.0);
         app.choose(QStringLiteral("view.defaultFont"));
@@ -1339,11 +1366,50 @@ private Q_SLOTS:
         QVERIFY(app.controller->isDemo());
     }
 
+    // Settings and state are written off the GUI thread: font size steps
+    // from the View menu, sessions selected and a look chosen in Settings ›
+    // Appearance make no flush to the disk on the GUI thread, which goes on
+    // turning its loop, and the files hold the last of them soon after.
+    void settingsAreWrittenOffTheGuiThread()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        FlushWatch::start();
+        for (int step = 0; step < 6; ++step)
+            app.choose(QStringLiteral("view.increaseFont"));
+        for (int step = 0; step < 3; ++step)
+            app.choose(QStringLiteral("view.decreaseFont"));
+        app.select(kIdle);
+        app.select(kWorking);
+        app.select(kIdle);
+        app.shell().setSettingsPage(SettingsPage::section(SettingsSection::appearance));
+        app.choose(QStringLiteral("file.settings"));
+        QPushButton *dark = nullptr;
+        QTRY_VERIFY((dark = findInWindows<QPushButton>(QStringLiteral("appearance.dark"))) && dark->isVisible());
+        QTest::mouseClick(dark, Qt::LeftButton);
+        const QString prefs = AppPreferences::shared()->defaults().filePath();
+        const auto onDisk = [&](const QString &path, const QString &key) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return QJsonValue();
+            return QJsonDocument::fromJson(file.readAll()).object().value(key);
+        };
+        const double size = AppPreferences::shared()->defaults().value(QStringLiteral("fontSize")).toDouble();
+        QVERIFY(size > 13);
+        QTRY_COMPARE(AppPreferences::shared()->defaults().stringValue(QStringLiteral("appearance")),
+            std::optional<QString>(QStringLiteral("dark")));
+        QTRY_COMPARE(onDisk(prefs, QStringLiteral("fontSize")).toDouble(), size);
+        QTRY_COMPARE(onDisk(prefs, QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+        QVERIFY(FlushWatch::elsewhere() > 0);
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
+    }
+
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
     // or the one drawn around it; a press of the pointer ends it.
-    // The conversation search of the sidebar, typed and scoped by a user, is
-    // read by a screen reader through its results list (the demo server's
-    // search finds nothing, so the list reads its empty notice).
+    // The conversation search of the sidebar, typed and scoped by a user,
+    // finds what the demo's chats say and is read by a screen reader through
+    // its results list: the session, then its hits, each naming the word; a
+    // word no chat holds reads the empty notice.
     void conversationSearchResultsAreRead()
     {
         AssembledApp app;
@@ -1353,7 +1419,7 @@ private Q_SLOTS:
         QLineEdit *edit = field->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
         QTRY_VERIFY(edit->hasFocus());
-        QTest::keyClicks(edit, QStringLiteral("dark mode"));
+        QTest::keyClicks(edit, QStringLiteral("palette"));
         auto *conversations = field->findChild<QPushButton *>(QStringLiteral("sidebarScopeConversations"));
         QVERIFY(conversations);
         QTRY_VERIFY(conversations->isVisible());
@@ -1362,18 +1428,74 @@ private Q_SLOTS:
         QVERIFY(results);
         QTRY_VERIFY(results->isVisible());
         // The search waits for typing to pause before it asks the server.
-        app.f.clock.advance(1000);
-        QTRY_VERIFY(!app.shell().sessionSearch().isSearching());
+        const auto searched = [&] {
+            app.f.clock.advance(1000);
+            QTRY_VERIFY(!app.shell().sessionSearch().isSearching());
+        };
+        searched();
         QAccessibleInterface *read = QAccessible::queryAccessibleInterface(results);
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::List);
-        QTRY_COMPARE(read->childCount(), 1);
+        QTRY_VERIFY(read->childCount() >= 2);
         QAccessibleInterface *above = read;
         while (above && above->object() != app.window)
             above = above->parent();
         QVERIFY2(above, "the search results are not reached from their window");
         QCOMPARE(read->child(0)->role(), QAccessible::ListItem);
+        QVERIFY2(read->child(0)->text(QAccessible::Name).startsWith(QStringLiteral("Add dark mode")),
+            qPrintable(read->child(0)->text(QAccessible::Name)));
+        QVERIFY2(read->child(1)->text(QAccessible::Name).contains(QStringLiteral("palette"), Qt::CaseInsensitive),
+            qPrintable(read->child(1)->text(QAccessible::Name)));
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("zqxjv"));
+        searched();
+        QTRY_COMPARE(read->childCount(), 1);
         QCOMPARE(read->child(0)->text(QAccessible::Name), QStringLiteral("No matches in conversations"));
+    }
+
+    // The demo's server has one name wherever it shows, the sidebar's footer
+    // and Settings alike, and its page offers no Reconnect under "No computer
+    // connected": there is no computer to reconnect to.
+    void theDemoServerReadsOneWay()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto *host = app.window->findChild<QLabel *>(QStringLiteral("sidebar.host"));
+        QVERIFY(host);
+        QTRY_COMPARE(host->text(), QStringLiteral("Demo"));
+        app.shell().setSettingsPage(SettingsPage::server(app.store().entryID()));
+        app.choose(QStringLiteral("file.settings"));
+        QLabel *connection = nullptr;
+        QTRY_VERIFY(
+            (connection = findInWindows<QLabel>(QStringLiteral("serverPage.connection"))) && connection->isVisible());
+        QCOMPARE(connection->text(), QStringLiteral("No computer connected"));
+        auto *reconnect = findInWindows<QPushButton>(QStringLiteral("serverPage.reconnect"));
+        QVERIFY(reconnect);
+        QVERIFY(!reconnect->isVisible());
+        const QString dir
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+            + QStringLiteral("/app");
+        QDir().mkpath(dir);
+        QVERIFY(connection->window()->grab().save(dir + QStringLiteral("/demo-server-page.png")));
+        QVERIFY(host->window()->grab().save(dir + QStringLiteral("/demo-window.png")));
+        auto *menu = findInWindows<QWidget>(QStringLiteral("settings.menu"));
+        QVERIFY(menu);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(read);
+        bool named = false;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            if (!node)
+                return;
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(!name.contains(QStringLiteral("Fixture computer")) && name != QStringLiteral("localhost"),
+                qPrintable(name));
+            named = named || name.startsWith(QStringLiteral("Demo"));
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(read);
+        QVERIFY(named);
     }
 
     void everyTabStopShowsItsRing()
@@ -1410,7 +1532,8 @@ private Q_SLOTS:
                                             QDir::tempPath() + QStringLiteral("/halvery-test-output"))
                         + QStringLiteral("/app");
                     QDir().mkpath(dir);
-                    const QString name = dark ? QStringLiteral("/tab-ring-dark.png") : QStringLiteral("/tab-ring-light.png");
+                    const QString name
+                        = dark ? QStringLiteral("/tab-ring-dark.png") : QStringLiteral("/tab-ring-light.png");
                     QVERIFY(image.copy(overlay->geometry().adjusted(-60, -40, 60, 40)).save(dir + name));
                 }
                 app.f.scheme.setPrefersDark(false);

@@ -40,8 +40,8 @@ const PdfHelperDecoder::Limits kTestLimits { 2, 1024, 5 * 60'000 };
 // stream), with a classic cross-reference table, or none when the last
 // object is a cross-reference stream that `xrefStream` makes from the
 // objects' offsets.
-QByteArray pdfOf(const QList<QByteArray> &objects,
-    const std::function<QByteArray(const QList<qint64> &offsets)> &xrefStream = {})
+QByteArray pdfOf(
+    const QList<QByteArray> &objects, const std::function<QByteArray(const QList<qint64> &offsets)> &xrefStream = {})
 {
     QByteArray out = "%PDF-1.5\n";
     QList<qint64> offsets;
@@ -65,8 +65,7 @@ QByteArray pdfOf(const QList<QByteArray> &objects,
 
 QByteArray stream(const QByteArray &dictionary, const QByteArray &data)
 {
-    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
-        + "\nendstream";
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 // One page whose content draws the XObject 5 0 R as /X.
@@ -190,7 +189,8 @@ private Q_SLOTS:
             QCOMPARE(content.as<BoardMediaContent::Failed>()->message, QStringLiteral("This PDF could not be read"));
         }
         // One helper per open document, no more.
-        QTRY_COMPARE(PdfHelperDecoder::runningCount(), (document ? 1 : 0) + (content.as<BoardMediaContent::Pdf>() ? 1 : 0));
+        QTRY_COMPARE(
+            PdfHelperDecoder::runningCount(), (document ? 1 : 0) + (content.as<BoardMediaContent::Pdf>() ? 1 : 0));
     }
 
     // A helper is started for a worker thread that ends when idle: it goes
@@ -422,6 +422,10 @@ private Q_SLOTS:
         QVERIFY(finishKeptPools(kEventuallyMs));
         QVERIFY(drawn);
         QVERIFY(drawnBlank);
+        // The pages still waiting for a slot were dropped with the end: none
+        // starts a helper later (in the app's next turn, or a later test).
+        QCOMPARE(boardMediaJobs().waitingCount(), 0);
+        QCOMPARE(boardMediaJobs().runningCount(), 0);
     }
 
     void theAppStartsWithoutPopplerAndFindsItsHelper()

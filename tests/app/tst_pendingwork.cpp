@@ -20,8 +20,6 @@
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
-#include "wire/coding/WireCoding.h"
-#include "wire/messages/ServerToApp.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/ShellFixture.h"
@@ -29,6 +27,8 @@
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/status/StatusBadge.h"
 #include "ui/status/StatusBadgeMotion.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -74,8 +74,8 @@ private Q_SLOTS:
         VirtualClock clock;
         auto motion = std::make_unique<StatusBadgeMotion>(nullptr, &clock);
         motion->setAnimationsEnabled(true);
-        (void)motion->motion(QStringLiteral("s"),
-            StatusBadge(StatusLight::working, StatusBadge::Style::compact, QStringLiteral("Working")));
+        (void)motion->motion(
+            QStringLiteral("s"), StatusBadge(StatusLight::working, StatusBadge::Style::compact, u"Working"));
         QVERIFY(motion->isRunning());
         auto notices = std::make_unique<NoticeCenter>(clock, 8'000);
         notices->showNotice(QStringLiteral("Archived"));
@@ -157,8 +157,8 @@ private Q_SLOTS:
         live.id = QStringLiteral("live");
         live.url = server.baseUrl();
         ServerList::save({ live }, f->defaults);
-        QCoro::waitFor(KeychainTokenStore(f->secrets).write(
-            QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
+        QCoro::waitFor(KeychainTokenStore(f->secrets)
+                           .write(QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
         AppController &controller = f->build(false);
         StoredAppearancePreferences appearance(std::make_shared<Preferences>(f->dir.filePath("look.json")));
         auto windows = std::make_unique<AppWindows>(controller, f->splits);

@@ -12,6 +12,8 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 
+#include <zlib.h>
+
 #include <atomic>
 
 using namespace halvery;
@@ -75,6 +77,43 @@ private:
     std::atomic<qint64> m_written { 0 };
     std::atomic<bool> m_ended { false };
 };
+
+// `data` in a content coding: gzip, or deflate with zlib's wrapper or bare.
+enum class Coding { gzip, zlib, bareDeflate };
+QByteArray compressed(const QByteArray &data, Coding coding)
+{
+    z_stream z {};
+    const int windowBits = coding == Coding::gzip ? 15 + 16 : coding == Coding::zlib ? 15 : -15;
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray chunked(const QByteArray &data)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < data.size(); at += 1000) {
+        const QByteArray piece = data.mid(at, 1000);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+// A list of sessions long enough to compress well.
+QByteArray sessionsJSON()
+{
+    QByteArray out = "[";
+    for (int i = 0; i < 50; ++i)
+        out += (i ? "," : "") + QByteArray("{\"id\":\"s") + QByteArray::number(i) + "\",\"title\":\"Session\"}";
+    return out + "]";
+}
 
 } // namespace
 
@@ -259,9 +298,35 @@ private Q_SLOTS:
                 "c12702b3b241658936b789c1673a11b16a277307e4135f082c3ab51cf62562740cbe1268cd31f5dd00da3531f846d7b3"),
             "application/json");
         badGzip.withHeader("Content-Encoding", "gzip");
-        QTest::newRow("a broken compression")
-            << badGzip << ServerError::unreadableReply()
-            << "^(Request failed: NetworkError -1011 |Unreadable reply to GET /api/sessions: )";
+        QTest::newRow("a compressed stream that ends early")
+            << badGzip << ServerError::undecodableReply() << "^Request failed: NetworkError -1016 ";
+        HttpServer::Reply garbage = HttpServer::Reply::raw("this is no gzip at all, only text", "application/json");
+        garbage.withHeader("Content-Encoding", "gzip");
+        QTest::newRow("a body that does not decompress")
+            << garbage << ServerError::undecodableReply() << "^Request failed: NetworkError -1016 ";
+        HttpServer::Reply brotli = HttpServer::Reply::raw(sessionsJSON(), "application/json");
+        brotli.withHeader("Content-Encoding", "br");
+        QTest::newRow("a coding the client did not ask for (br on plain JSON)")
+            << brotli << ServerError::undecodableReply() << "^Request failed: NetworkError -1016 ";
+        HttpServer::Reply unknown = HttpServer::Reply::raw(sessionsJSON(), "application/json");
+        unknown.withHeader("Content-Encoding", "x-unheard-of");
+        QTest::newRow("a coding no one knows")
+            << unknown << ServerError::undecodableReply() << "^Request failed: NetworkError -1016 ";
+        const QByteArray whole = compressed(sessionsJSON(), Coding::gzip);
+        HttpServer::Reply cutGzip = HttpServer::Reply::raw(whole.left(whole.size() / 2), "application/json");
+        cutGzip.withHeader("Content-Encoding", "gzip");
+        cutGzip.length = Length::Overstated;
+        QTest::newRow("a compressed body cut short")
+            << cutGzip << ServerError::unreachable() << "^Request failed: NetworkError -1005 ";
+        HttpServer::Reply trailing = HttpServer::Reply::raw(whole + "not gzip", "application/json");
+        trailing.withHeader("Content-Encoding", "gzip");
+        QTest::newRow("bytes after the compressed stream")
+            << trailing << ServerError::undecodableReply() << "^Request failed: NetworkError -1016 ";
+        const QByteArray bomb = compressed(QByteArray(17 * 1024 * 1024, ' '), Coding::gzip);
+        HttpServer::Reply large = HttpServer::Reply::raw(bomb, "application/json");
+        large.withHeader("Content-Encoding", "gzip");
+        QTest::newRow("too large, once decompressed")
+            << large << ServerError::replyTooLarge(16 * 1024 * 1024) << "^Request failed: NetworkError -1103 ";
         const QByteArray big = "[" + QByteArray(16 * 1024 * 1024, ' ') + "]";
         QTest::newRow("too large, announced")
             << HttpServer::Reply::raw(big, "application/json") << ServerError::replyTooLarge(16 * 1024 * 1024)
@@ -285,6 +350,61 @@ private Q_SLOTS:
         const auto thrown = errorAs<ServerError>(failure);
         QVERIFY2(thrown, qPrintable(describeNetworkError(failure)));
         QCOMPARE(thrown, error);
+    }
+
+    // A reply in a content coding the client asked for reads as it was
+    // before it was coded; a chunked reply reads whole whatever length its
+    // Content-Length header claims (the transfer coding frames the body).
+    void codedReplies_data()
+    {
+        QTest::addColumn<HttpServer::Reply>("reply");
+        using Length = HttpServer::Reply::Length;
+        const QByteArray json = sessionsJSON();
+        const auto coded = [&](const char *coding, const QByteArray &bytes) {
+            HttpServer::Reply reply = HttpServer::Reply::raw(bytes, "application/json");
+            reply.withHeader("Content-Encoding", coding);
+            return reply;
+        };
+        QTest::newRow("plain") << HttpServer::Reply::raw(json, "application/json");
+        QTest::newRow("gzip") << coded("gzip", compressed(json, Coding::gzip));
+        QTest::newRow("x-gzip") << coded("x-gzip", compressed(json, Coding::gzip));
+        QTest::newRow("gzip in two members")
+            << coded("gzip", compressed(json.left(100), Coding::gzip) + compressed(json.mid(100), Coding::gzip));
+        QTest::newRow("deflate") << coded("Deflate", compressed(json, Coding::zlib));
+        QTest::newRow("bare deflate") << coded("deflate", compressed(json, Coding::bareDeflate));
+        QTest::newRow("identity") << coded("identity", json);
+        HttpServer::Reply chunks = HttpServer::Reply::raw(chunked(json), "application/json");
+        chunks.withHeader("Transfer-Encoding", "chunked");
+        chunks.length = Length::Missing;
+        QTest::newRow("chunked") << chunks;
+        // Transfer-Encoding overrides Content-Length.
+        chunks.length = Length::Overstated;
+        QTest::newRow("chunked, with a larger Content-Length") << chunks;
+        HttpServer::Reply huge = chunks;
+        huge.length = Length::Missing;
+        huge.withHeader("Content-Length", "99999999999");
+        QTest::newRow("chunked, with a Content-Length past the limit") << huge;
+        HttpServer::Reply both = coded("gzip", chunked(compressed(json, Coding::gzip)));
+        both.withHeader("Transfer-Encoding", "chunked");
+        both.length = Length::Overstated;
+        QTest::newRow("chunked gzip, with a larger Content-Length") << both;
+    }
+    void codedReplies()
+    {
+        QFETCH(HttpServer::Reply, reply);
+        HttpServer server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/thing", reply);
+        auto client = makeClient(server.baseUrl());
+        const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "thing" }));
+        QByteArray body;
+        try {
+            body = awaitTask(client->perform(request));
+        } catch (...) {
+            QFAIL(qPrintable(describeNetworkError(std::current_exception())));
+        }
+        QCOMPARE(body, sessionsJSON());
+        QCOMPARE(server.lastRequest().header("Accept-Encoding"), QByteArray("gzip, deflate"));
     }
 
     // A reply streamed without end as fast as the socket takes it is given
@@ -320,10 +440,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("a page of text")
             << QString(5000, u'w') << QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
-        QString zeroWidth;
-        for (int i = 0; i < ServerError::kMaxMessageLength / 8; ++i)
-            zeroWidth += QStringLiteral("⟨U+200B⟩");
-        QTest::newRow("a page of zero-width spaces") << QString(5000, QChar(0x200B)) << zeroWidth + QChar(0x2026);
+        // A run of one hidden character shows as one mark with its count.
+        QTest::newRow("a page of zero-width spaces")
+            << QString(5000, QChar(0x200B)) << QStringLiteral("⟨U+200B × 5,000⟩");
+        QString mixed;
+        for (int i = 0; mixed.size() + 8 <= ServerError::kMaxMessageLength; ++i)
+            mixed += i % 2 ? QStringLiteral("⟨U+200C⟩") : QStringLiteral("⟨U+200B⟩");
+        QTest::newRow("a page of zero-width characters")
+            << QStringLiteral("\u200B\u200C").repeated(2500) << mixed + QChar(0x2026);
         QTest::newRow("an override") << QStringLiteral("ok \u202Etxt.exe") << QStringLiteral("ok ⟨U+202E⟩txt.exe");
     }
     void errorTextsAreMarkedAndCut()

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.setToken("good");
         QCoreApplication::setApplicationVersion("1.4");
-        qApp->setProperty("buildVersion", "212");
+        QCoreApplication::instance()->setProperty("buildVersion", "212");
         Harness h(server.baseUrl());
 
         QVERIFY(!h.socket->sendText("early"));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(h.last(), ConnectionState::offline());
         h.drain();
         QCOMPARE(h.states.size(), before);
-        qApp->setProperty("buildVersion", QVariant());
+        QCoreApplication::instance()->setProperty("buildVersion", QVariant());
     }
 
     void noTokenNoHeaders()

@@ -3,16 +3,21 @@
 // Runs a test function once more in a child of the test executable, with an
 // environment of its own: on the xcb platform over a virtual X display (for
 // what only X11 has: the primary selection, pasting it with the middle
-// button), or with other fonts. The test function starts with
-// HALVERY_RUN_ON_XCB() or HALVERY_RUN_IN_CHILD(environment); in the parent
-// that runs the child and returns (failing with the child's output when the
-// child fails), in the child it does nothing and the function goes on.
+// button), with a screen reader's buses (AT-SPI), under openbox (for what a
+// window manager decides: which window is activated and gets the keyboard),
+// or with other fonts. The test function starts with HALVERY_RUN_ON_XCB(),
+// HALVERY_RUN_WITH_SCREEN_READER(), HALVERY_RUN_UNDER_OPENBOX() or
+// HALVERY_RUN_IN_CHILD(environment); in the parent that runs the child and
+// returns (failing with the child's output when the child fails), in the
+// child it does nothing and the function goes on.
 
+#include "support/TestAccessibilityBus.h"
 #include "support/TestXDisplay.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
 namespace halvery::test {
@@ -33,7 +38,11 @@ inline bool runInChild(
     merged.insert(QStringLiteral("HALVERY_TEST_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(merged);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(function) });
+    // The row of a data-driven function runs alone.
+    QString which = QString::fromLatin1(function);
+    if (const char *tag = QTest::currentDataTag(); tag && *tag)
+        which += u':' + QString::fromUtf8(tag);
+    child.start(QCoreApplication::applicationFilePath(), { which });
     if (!child.waitForStarted(kEventuallyMs)) {
         *why = QStringLiteral("the test's child did not start");
         return false;
@@ -63,6 +72,57 @@ inline bool runInXcbChild(const char *function, bool *passed, QByteArray *output
     return runInChild(function, environment, passed, output, why);
 }
 
+// As runInXcbChild(), with a screen reader's buses (see TestAccessibilityBus):
+// in the child QAccessible turns active soon after the application starts.
+inline bool runInScreenReaderChild(const char *function, bool *passed, QByteArray *output, QString *why)
+{
+    TestXDisplay display;
+    if (!display.start(why))
+        return false;
+    TestAccessibilityBus buses;
+    if (!buses.start(why))
+        return false;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), buses.address);
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return runInChild(function, environment, passed, output, why);
+}
+
+// As runInXcbChild(), with openbox managing the display's windows. openbox
+// takes the windows mapped once it has started; the child waits for that
+// itself (openboxManagesWindows()).
+inline bool runInOpenboxChild(const char *function, bool *passed, QByteArray *output, QString *why)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        *why = QStringLiteral("openbox is not installed (scripts/deps.sh installs it)");
+        return false;
+    }
+    TestXDisplay display;
+    if (!display.start(why))
+        return false;
+    QProcess wm;
+    QProcessEnvironment wmEnvironment = QProcessEnvironment::systemEnvironment();
+    wmEnvironment.insert(QStringLiteral("DISPLAY"), display.name);
+    wm.setProcessEnvironment(wmEnvironment);
+    wm.setStandardOutputFile(QProcess::nullDevice());
+    wm.setStandardErrorFile(QProcess::nullDevice());
+    wm.start(openbox, { QStringLiteral("--sm-disable") });
+    if (!wm.waitForStarted(kEventuallyMs)) {
+        *why = QStringLiteral("openbox did not start");
+        return false;
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    const bool ran = runInChild(function, environment, passed, output, why);
+    wm.kill();
+    wm.waitForFinished(kEventuallyMs);
+    return ran;
+}
+
 } // namespace halvery::test
 
 #define HALVERY_TEST_CHILD_RESULT_(started)                                                                            \
@@ -80,6 +140,26 @@ inline bool runInXcbChild(const char *function, bool *passed, QByteArray *output
         QString why_;                                                                                                  \
         HALVERY_TEST_CHILD_RESULT_(                                                                                    \
             ::halvery::test::runInXcbChild(QTest::currentTestFunction(), &passed_, &output_, &why_));                  \
+    }
+
+// In the child QAccessible is active (the test waits for it: the bridge turns on
+// once it has reached the accessibility bus).
+#define HALVERY_RUN_WITH_SCREEN_READER()                                                                               \
+    if (!::halvery::test::isTestChild()) {                                                                             \
+        bool passed_ = false;                                                                                          \
+        QByteArray output_;                                                                                            \
+        QString why_;                                                                                                  \
+        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
+            ::halvery::test::runInScreenReaderChild(QTest::currentTestFunction(), &passed_, &output_, &why_));         \
+    }
+
+#define HALVERY_RUN_UNDER_OPENBOX()                                                                                    \
+    if (!::halvery::test::isTestChild()) {                                                                             \
+        bool passed_ = false;                                                                                          \
+        QByteArray output_;                                                                                            \
+        QString why_;                                                                                                  \
+        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
+            ::halvery::test::runInOpenboxChild(QTest::currentTestFunction(), &passed_, &output_, &why_));              \
     }
 
 #define HALVERY_RUN_IN_CHILD(environment)                                                                              \

@@ -5,6 +5,7 @@
 #include "support/Eventually.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QSize>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
 
@@ -20,7 +21,8 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    bool start(QString *why)
+    // A screen of `size` (the default fits no main window: for what needs no room).
+    bool start(QString *why, QSize size = QSize(320, 240))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) {
@@ -29,7 +31,8 @@ public:
         }
         m_process.setProgram(xvfb);
         m_process.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24") });
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()) });
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();
         if (!m_process.waitForStarted(kEventuallyMs)) {

@@ -180,6 +180,8 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
             throw ServerError::replyTooLarge(replyLimit);
         if (error.code() == NetworkError::BadServerResponse)
             throw ServerError::unreadableReply();
+        if (error.code() == NetworkError::CannotDecodeContentData)
+            throw ServerError::undecodableReply();
         throw ServerError::unreachable();
     }
     // A caller that gave up does not get a late answer.

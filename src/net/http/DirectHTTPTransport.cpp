@@ -3,6 +3,7 @@
 #include "net/Cancellation.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
+#include "net/http/ContentDecoding.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -53,20 +54,32 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
-// Whether a reply that ended without an error holds fewer bytes than its
-// header announced. Only a body sent as it stands counts: a compressed one
-// arrives decoded (its announced length is the compressed one), and a HEAD
-// request, a 1xx, 204 or 304 carries none whatever the header says.
-bool isCutShort(const QByteArray &method, int status, const QNetworkReply &reply, qint64 received)
+// The body's length as its header announces it: none when a transfer coding
+// (chunked) frames the body, which overrides any Content-Length.
+std::optional<qint64> announcedLength(const QNetworkReply &reply)
 {
-    if (method == "HEAD" || (status >= 100 && status < 200) || status == 204 || status == 304)
-        return false;
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return false;
+    if (reply.hasRawHeader("Transfer-Encoding"))
+        return std::nullopt;
     bool ok = false;
     const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && received < announced;
+    return ok && announced >= 0 ? std::optional<qint64>(announced) : std::nullopt;
+}
+
+bool carriesNoBody(const QByteArray &method, int status)
+{
+    return method == "HEAD" || (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+// Whether a reply that ended without an error holds fewer bytes than its
+// header announced (the bytes as they came, before any content coding is
+// undone). A HEAD request, a 1xx, 204 or 304 carries none whatever the
+// header says.
+bool isCutShort(const QByteArray &method, int status, const QNetworkReply &reply, qint64 received)
+{
+    if (carriesNoBody(method, status))
+        return false;
+    const std::optional<qint64> announced = announcedLength(reply);
+    return announced && received < *announced;
 }
 
 } // namespace
@@ -95,6 +108,11 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
+    // The codings are undone here, as the bytes arrive: Qt's own decoding
+    // hides a body that does not decode (an empty reply, or what decoded
+    // before the fault) and one cut short.
+    if (!request.header("Accept-Encoding"))
+        networkRequest.setRawHeader("Accept-Encoding", ContentDecoding::kAccepted);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
@@ -111,7 +129,7 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     });
 
     // Why the reply was aborted, if it was.
-    enum class Abort { none, timedOut, cancelled, tooLarge };
+    enum class Abort { none, timedOut, cancelled, tooLarge, undecodable };
     auto aborted = std::make_shared<Abort>(Abort::none);
     QPointer<QNetworkReply> guard(reply);
     const auto abortWith = [guard, aborted](Abort why) {
@@ -126,37 +144,65 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     if (request.cancellation)
         cancelled = request.cancellation->onCancel([abortWith] { abortWith(Abort::cancelled); });
 
-    // The body is taken as it arrives, into a buffer sized from the announced
-    // length; a reply larger than the caller reads is given up at once.
+    // The body is taken as it arrives, its coding undone, into a buffer
+    // sized from the announced length; a reply larger than the caller reads
+    // (as it came or decoded) is given up at once, and so is one that does
+    // not decode.
     const qint64 maximum = request.maximumReplySize;
-    auto body = std::make_shared<QByteArray>();
+    struct Body
+    {
+        QByteArray data;
+        qint64 received = 0; // the bytes as they came
+        std::unique_ptr<ContentDecoding> decoding;
+    };
+    auto body = std::make_shared<Body>();
+    const auto take = [body, maximum](QNetworkReply &from) {
+        if (!body->decoding)
+            body->decoding = std::make_unique<ContentDecoding>(from.rawHeader("Content-Encoding"));
+        const QByteArray bytes = from.readAll();
+        body->received += bytes.size();
+        if (body->received > maximum)
+            return Abort::tooLarge;
+        switch (body->decoding->add(bytes, body->data, maximum)) {
+        case ContentDecoding::Result::ok:
+            return Abort::none;
+        case ContentDecoding::Result::tooLarge:
+            return Abort::tooLarge;
+        case ContentDecoding::Result::corrupt:
+            return Abort::undecodable;
+        }
+        return Abort::undecodable;
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body, maximum, abortWith] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!length.isValid())
+        const std::optional<qint64> announced = announcedLength(*reply);
+        if (!announced)
             return;
-        const qint64 announced = length.toLongLong();
-        if (announced > maximum)
+        if (*announced > maximum)
             abortWith(Abort::tooLarge);
-        else if (announced > body->capacity())
-            body->reserve(announced);
+        else if (*announced > body->data.capacity())
+            body->data.reserve(*announced);
     });
     // Bytes are counted as they arrive, whatever the reply announced.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maximum, abortWith](qint64 received, qint64) {
         if (received > maximum)
             abortWith(Abort::tooLarge);
     });
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, maximum, abortWith] {
-        if (body->size() + reply->bytesAvailable() > maximum) {
-            abortWith(Abort::tooLarge);
-            return;
-        }
-        body->append(reply->readAll());
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, take, abortWith] {
+        if (const Abort why = take(*reply); why != Abort::none)
+            abortWith(why);
     });
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.cancel();
     cancelled.reset();
 
+    // Why a call that failed failed: the coding of its body is told apart
+    // from the rest, its name (a peer's bytes) made plain for the log.
+    const auto undecodable = [reply] {
+        return NetworkError(NetworkError::CannotDecodeContentData,
+            QStringLiteral("The reply's content coding (%1) could not be undone.")
+                .arg(QString::fromLatin1(reply->rawHeader("Content-Encoding").left(40).toPercentEncoding(" ,-"))));
+    };
     switch (*aborted) {
     case Abort::timedOut:
         throw NetworkError(NetworkError::TimedOut);
@@ -164,6 +210,8 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
         throw NetworkError(NetworkError::Cancelled);
     case Abort::tooLarge:
         throw NetworkError(NetworkError::DataLengthExceedsMaximum);
+    case Abort::undecodable:
+        throw undecodable();
     case Abort::none:
         break;
     }
@@ -176,16 +224,24 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
         throw NetworkError(
             code, code == NetworkError::Unknown ? withoutCredentials(reply->errorString(), request.url) : QString());
     }
-    if (body->size() + reply->bytesAvailable() > maximum)
+    switch (take(*reply)) {
+    case Abort::none:
+        break;
+    case Abort::undecodable:
+        throw undecodable();
+    default:
         throw NetworkError(NetworkError::DataLengthExceedsMaximum);
-    body->append(reply->readAll());
+    }
     // Qt now and then ends a reply whose connection closed before the
     // announced length arrived as if it were whole; the bytes tell.
-    if (isCutShort(request.method, status.toInt(), *reply, body->size()))
+    if (isCutShort(request.method, status.toInt(), *reply, body->received))
         throw NetworkError(NetworkError::NetworkConnectionLost);
+    // Every byte came, and what came must end where its coding ends.
+    if (!carriesNoBody(request.method, status.toInt()) && !body->decoding->isComplete())
+        throw undecodable();
 
     HTTPReply result;
-    result.data = std::move(*body);
+    result.data = std::move(body->data);
     result.response.isHTTP = true;
     result.response.status = status.toInt();
     result.response.url = reply->url();

@@ -1,16 +1,24 @@
 #include "net/text/HiddenMarks.h"
 
+#include "net/text/GraphemeCut.h"
+
+#include <QtCore/QHash>
+
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <utility>
 
 namespace halvery::HiddenMarks {
 
 bool isHidden(char32_t c)
 {
-    if (c < 0x80)
-        return false;
+    if (c < 0xA0)
+        return (c < 0x20 && c != u'\t' && c != u'\n') || c >= 0x7F;
     const auto point = UChar32(c);
     if (u_hasBinaryProperty(point, UCHAR_BIDI_CONTROL)
         || u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
@@ -21,194 +29,468 @@ bool isHidden(char32_t c)
 
 bool hidesInCommand(char32_t c)
 {
-    if (c == u'\t' || c == u'\n')
-        return false;
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || isHidden(c);
+    return isHidden(c);
 }
 
 namespace {
 
 // The code point at `at` and the number of UTF-16 units it takes (a lone
-// surrogate stands for itself).
-std::pair<char32_t, qsizetype> pointAt(const QString &text, qsizetype at)
+// surrogate stands for itself); 0 past the end.
+std::pair<char32_t, qsizetype> markedPointAt(QStringView text, qsizetype at)
 {
+    if (at >= text.size())
+        return { 0, 0 };
     const QChar c = text.at(at);
     if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
         return { QChar::surrogateToUcs4(c, text.at(at + 1)), 2 };
     return { c.unicode(), 1 };
 }
 
-QString mark(char32_t c)
+// "1,000,000": the count of a run, grouped the same in every locale.
+QString groupedCount(qsizetype count)
 {
-    return QStringLiteral("\u27E8U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')
-        + QStringLiteral("\u27E9");
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
 }
 
-struct Point
+QString markOf(char32_t c, qsizetype count)
 {
-    char32_t c = 0;
-    qsizetype at = 0;
-    qsizetype units = 1;
-};
+    QString out = QStringLiteral("\u27E8U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+    if (count > 1)
+        out += QStringLiteral(" \u00D7 ") + groupedCount(count);
+    return out + QChar(0x27E9);
+}
 
-bool has(char32_t c, UProperty property)
+bool hasProperty(char32_t c, UProperty property)
 {
     return u_hasBinaryProperty(UChar32(c), property);
 }
+
+constexpr char32_t kNonJoiner = 0x200C;
+constexpr char32_t kJoiner = 0x200D;
+constexpr char32_t kSoftHyphen = 0x00AD;
+constexpr char32_t kTextSelector = 0xFE0E;
+constexpr char32_t kEmojiSelector = 0xFE0F;
+constexpr char32_t kKeycap = 0x20E3;
+constexpr char32_t kVowelSeparator = 0x180E;
+constexpr char32_t kMongolianA = 0x1820;
+constexpr char32_t kMongolianE = 0x1821;
 
 bool isTag(char32_t c)
 {
     return c >= 0xE0020 && c <= 0xE007F;
 }
 
-bool isTagLetter(char32_t c)
+bool isLetter(char32_t c)
 {
-    return c >= 0xE0061 && c <= 0xE007A; // the tags of "a" to "z"
+    return c != 0 && (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
 }
 
-bool isTagDigit(char32_t c)
+bool isMark(char32_t c)
 {
-    return c >= 0xE0030 && c <= 0xE0039; // the tags of "0" to "9"
+    return c != 0 && (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0;
 }
 
-constexpr char32_t kJoiner = 0x200D;
-constexpr char32_t kTextSelector = 0xFE0E;
-constexpr char32_t kEmojiSelector = 0xFE0F;
-constexpr char32_t kBlackFlag = 0x1F3F4;
-constexpr char32_t kKeycap = 0x20E3;
-constexpr char32_t kCancelTag = 0xE007F;
-
-// Whether the selector or joiner at `i` belongs to an emoji sequence: a
-// presentation selector after an emoji (a keycap's after its digit, "#" or
-// "*" and before the keycap mark), a joiner between two pictographs (the
-// first perhaps in its emoji form or with a skin tone).
-bool joinsEmoji(const QList<Point> &points, qsizetype i)
+bool isLetterOrMark(char32_t c)
 {
-    const char32_t c = points[i].c;
-    const char32_t before = i > 0 ? points[i - 1].c : 0;
-    const char32_t after = i + 1 < points.size() ? points[i + 1].c : 0;
-    if (c == kTextSelector || c == kEmojiSelector) {
-        if (before < 0x80)
-            return c == kEmojiSelector && before != 0 && has(before, UCHAR_EMOJI) && after == kKeycap;
-        return has(before, UCHAR_EMOJI);
-    }
-    if (c == kJoiner) {
-        const bool joinsFrom = has(before, UCHAR_EXTENDED_PICTOGRAPHIC) || has(before, UCHAR_EMOJI_MODIFIER)
-            || (before == kEmojiSelector && i > 1 && has(points[i - 2].c, UCHAR_EXTENDED_PICTOGRAPHIC));
-        return joinsFrom && has(after, UCHAR_EXTENDED_PICTOGRAPHIC);
+    return isLetter(c) || isMark(c);
+}
+
+bool inScript(char32_t c, UScriptCode script)
+{
+    return uscript_hasScript(UChar32(c), script);
+}
+
+// The scripts whose words hold joiners as part of their spelling: the
+// Arabic script (Persian's non-joiner between a word's parts), Syriac, and
+// the Indic scripts and Sinhala (half forms, chillus, the eyelash ra, the
+// ya-phala, touching letters).
+struct JoiningScript
+{
+    UScriptCode script;
+    bool indic;
+};
+constexpr std::array<JoiningScript, 12> kJoiningScripts { {
+    { USCRIPT_ARABIC, false },
+    { USCRIPT_SYRIAC, false },
+    { USCRIPT_DEVANAGARI, true },
+    { USCRIPT_BENGALI, true },
+    { USCRIPT_GURMUKHI, true },
+    { USCRIPT_GUJARATI, true },
+    { USCRIPT_ORIYA, true },
+    { USCRIPT_TAMIL, true },
+    { USCRIPT_TELUGU, true },
+    { USCRIPT_KANNADA, true },
+    { USCRIPT_MALAYALAM, true },
+    { USCRIPT_SINHALA, true },
+} };
+
+constexpr uint8_t kViramaClass = 9;
+
+// A joiner or non-joiner between `before` and `after` that is part of how a
+// word is spelled: inside a word of a script that uses it (a letter or mark
+// of it on each side), or closing a word after an Indic virama (the old
+// chillu, a dead consonant). Between letters of other scripts, at a word's
+// start, repeated or before a letter of another script it is no spelling.
+bool joinerSpells(char32_t before, char32_t after)
+{
+    if (!isLetterOrMark(before))
+        return false;
+    for (const JoiningScript &joining : kJoiningScripts) {
+        if (!inScript(before, joining.script))
+            continue;
+        if (isLetterOrMark(after) && inScript(after, joining.script))
+            return true;
+        const bool wordEnds = after == 0 || (!isLetterOrMark(after) && !isHidden(after));
+        if (joining.indic && wordEnds && u_getCombiningClass(UChar32(before)) == kViramaClass)
+            return true;
     }
     return false;
 }
 
-// The end of the run of tags that starts at `i`: just past its cancel tag,
-// else past its last tag.
-qsizetype tagRunEnd(const QList<Point> &points, qsizetype i)
+// A soft hyphen inside a word: a letter (or a letter's mark) before it and
+// a letter of the same script after it.
+bool softHyphenSpells(char32_t before, char32_t after)
 {
-    qsizetype end = i;
-    while (end < points.size() && isTag(points[end].c) && points[end].c != kCancelTag)
-        ++end;
-    if (end < points.size() && points[end].c == kCancelTag)
-        ++end;
-    return end;
+    if (!isLetter(after))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(UChar32(after), &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+        return false;
+    if (isLetter(before))
+        return inScript(before, script);
+    if (!isMark(before))
+        return false;
+    const UScriptCode markScript = uscript_getScript(UChar32(before), &status);
+    return U_SUCCESS(status) && (markScript == USCRIPT_INHERITED || inScript(before, script));
 }
 
-// Whether the tags [from, end) after the black flag spell a subdivision's
-// flag: two letters (the region), one to four letters or digits, the cancel
-// tag. Any other run of tags carries text no one sees.
-bool isSubdivisionFlag(const QList<Point> &points, qsizetype from, qsizetype end)
+bool isMongolianLetter(char32_t c)
 {
-    if (from == 0 || points[from - 1].c != kBlackFlag)
+    UErrorCode status = U_ZERO_ERROR;
+    return isLetter(c) && uscript_getScript(UChar32(c), &status) == USCRIPT_MONGOLIAN && U_SUCCESS(status);
+}
+
+bool isMongolianFreeSelector(char32_t c)
+{
+    return (c >= 0x180B && c <= 0x180D) || c == 0x180F;
+}
+
+bool isIdeographicSelector(char32_t c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0D) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// Whether the hidden character `c` between `before` and `after` is part of
+// how the text is spelled, so prose and names show it as it is: a joiner in
+// a word of a script that uses it, a soft hyphen inside a word, a variation
+// selector after the character it selects (an emoji's presentation, an
+// ideograph's variant, a Mongolian letter's form), the Mongolian vowel
+// separator before a final a or e, and the carriage return of a CR LF line
+// end. Each is a mark anywhere else.
+bool spells(char32_t c, char32_t before, char32_t after)
+{
+    switch (c) {
+    case kNonJoiner:
+    case kJoiner:
+        return joinerSpells(before, after);
+    case kSoftHyphen:
+        return softHyphenSpells(before, after);
+    case kTextSelector:
+    case kEmojiSelector:
+        // A keycap's selector stands between its digit, "#" or "*" and the
+        // keycap mark; other letters of ASCII have no emoji form.
+        if (before < 0x80)
+            return c == kEmojiSelector && before != 0 && hasProperty(before, UCHAR_EMOJI) && after == kKeycap;
+        return hasProperty(before, UCHAR_EMOJI);
+    case kVowelSeparator:
+        return (isMongolianLetter(before) || isMongolianFreeSelector(before))
+            && (after == kMongolianA || after == kMongolianE);
+    case u'\r':
+        return after == u'\n';
+    default:
+        break;
+    }
+    if (isMongolianFreeSelector(c))
+        return isMongolianLetter(before);
+    if (isIdeographicSelector(c))
+        return hasProperty(before, UCHAR_UNIFIED_IDEOGRAPH);
+    return false;
+}
+
+enum class Form {
+    text, // spelling and emoji sequences stay as they are
+    command, // every hidden character shows but those of an RGI emoji sequence
+};
+
+// Unicode's recommended emoji sequences, as ICU knows them: the ones that
+// hold a hidden character (an emoji presentation selector, a joiner, tags),
+// and for prose the same sequences with some of their presentation
+// selectors left out (the minimally qualified and unqualified forms many
+// keyboards still send).
+struct EmojiSequences
+{
+    qsizetype longest = 0;
+    // Each sequence that holds an emoji presentation selector, by its text
+    // without any.
+    QHash<QString, QString> bySelectorless;
+
+    static const EmojiSequences &instance()
+    {
+        static const EmojiSequences sequences;
+        return sequences;
+    }
+
+    [[nodiscard]] static QString withoutSelectors(QStringView text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (c.unicode() != kEmojiSelector)
+                out.append(c);
+        }
+        return out;
+    }
+
+private:
+    EmojiSequences()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const USet *set = u_getBinaryPropertySet(UCHAR_RGI_EMOJI, &status);
+        if (U_FAILURE(status) || !set)
+            return;
+        std::array<UChar, 64> buffer {};
+        const int32_t items = uset_getItemCount(set);
+        for (int32_t i = 0; i < items; ++i) {
+            UChar32 start = 0;
+            UChar32 end = 0;
+            status = U_ZERO_ERROR;
+            const int32_t length = uset_getItem(set, i, &start, &end, buffer.data(), int32_t(buffer.size()), &status);
+            if (U_FAILURE(status) || length <= 0)
+                continue; // a range of single code points, none of them hidden
+            const QString sequence = QString::fromUtf16(buffer.data(), length);
+            longest = std::max(longest, sequence.size());
+            if (sequence.contains(QChar(char16_t(kEmojiSelector))))
+                bySelectorless.insert(withoutSelectors(sequence), sequence);
+        }
+    }
+};
+
+bool isRgiEmoji(QStringView text)
+{
+    return u_stringHasBinaryProperty(text.utf16(), int32_t(text.size()), UCHAR_RGI_EMOJI);
+}
+
+// Whether `text` is an RGI emoji sequence with none, some or all of its
+// presentation selectors left out.
+bool isLooseRgiEmoji(QStringView text)
+{
+    if (isRgiEmoji(text))
+        return true;
+    const EmojiSequences &sequences = EmojiSequences::instance();
+    const auto found = sequences.bySelectorless.constFind(EmojiSequences::withoutSelectors(text));
+    if (found == sequences.bySelectorless.cend())
         return false;
-    const qsizetype count = end - from;
-    if (count < 4 || count > 7 || points[end - 1].c != kCancelTag)
-        return false;
-    if (!isTagLetter(points[from].c) || !isTagLetter(points[from + 1].c))
-        return false;
-    for (qsizetype k = from + 2; k < end - 1; ++k) {
-        if (!isTagLetter(points[k].c) && !isTagDigit(points[k].c))
+    // The selectors present stand where the whole sequence has them.
+    const QString &whole = *found;
+    qsizetype w = 0;
+    for (const QChar c : text) {
+        while (w < whole.size() && whole.at(w) != c && whole.at(w).unicode() == kEmojiSelector)
+            ++w;
+        if (w >= whole.size() || whole.at(w) != c)
             return false;
+        ++w;
     }
     return true;
 }
 
-enum class Form {
-    text, // the selectors, joiners and tags of a well-formed emoji sequence stay
-    command, // every hidden character and control shows
+// Whether an emoji sequence holding a hidden character may start with `c`,
+// followed by `after`: an emoji (a keycap's digit, "#" or "*" among them)
+// with a selector, joiner, tag or skin tone after it.
+bool mayStartSequence(char32_t c, char32_t after)
+{
+    if (!(after == kEmojiSelector || after == kJoiner || isTag(after) || (after >= 0x1F3FB && after <= 0x1F3FF)))
+        return false;
+    return hasProperty(c, UCHAR_EMOJI) || hasProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
+// The length of the longest emoji sequence at `at` that holds a hidden
+// character, or 0.
+qsizetype emojiSequenceAt(QStringView text, qsizetype at, Form form)
+{
+    const EmojiSequences &sequences = EmojiSequences::instance();
+    std::array<qsizetype, 32> ends {};
+    qsizetype count = 0;
+    for (qsizetype end = at; end < text.size() && end - at < sequences.longest && count < qsizetype(ends.size());) {
+        end += markedPointAt(text, end).second;
+        ends[count++] = end;
+    }
+    for (qsizetype k = count - 1; k >= 1; --k) {
+        const QStringView candidate = text.mid(at, ends[k] - at);
+        if (form == Form::command ? isRgiEmoji(candidate) : isLooseRgiEmoji(candidate))
+            return candidate.size();
+    }
+    return 0;
+}
+
+// What the walk over a text hands on: each character kept as it is and each
+// shown as a mark, in order.
+struct Reveal
+{
+    Reveal(QStringView text, Form form, QList<qsizetype> *starts = nullptr,
+        qsizetype stopAfter = std::numeric_limits<qsizetype>::max())
+        : text(text)
+        , form(form)
+        , starts(starts)
+        , stopAfter(stopAfter)
+    {
+    }
+
+    QStringView text;
+    Form form;
+    // Where each unit of the text lands in what is shown, when asked for.
+    QList<qsizetype> *starts = nullptr;
+    // Stop once this much is shown (and no run is open): the head of a long
+    // text is all a cap needs.
+    qsizetype stopAfter = std::numeric_limits<qsizetype>::max();
+    // Stop at the first mark (the check a command's run makes).
+    bool firstOnly = false;
+
+    QString out;
+    bool copying = false; // out holds the text up to here, marks in
+    qsizetype stoppedAt = -1; // where the walk stopped past stopAfter
+    std::optional<char32_t> firstMarked;
+
+    char32_t runPoint = 0;
+    qsizetype runCount = 0;
+
+    void closeRun()
+    {
+        if (runCount > 0)
+            out += markOf(runPoint, runCount);
+        runCount = 0;
+    }
+    // Where each unit of a character lands: the shown text's end so far
+    // (an open run's mark goes where the run started).
+    void land(qsizetype at, qsizetype units)
+    {
+        if (starts) {
+            for (qsizetype u = 0; u < units; ++u)
+                starts->append(copying ? out.size() : at + u);
+        }
+    }
+    void keep(qsizetype at, qsizetype units)
+    {
+        if (copying)
+            closeRun();
+        land(at, units);
+        if (copying)
+            out.append(text.mid(at, units));
+    }
+    void show(char32_t c, qsizetype at, qsizetype units)
+    {
+        if (!firstMarked)
+            firstMarked = c;
+        if (!copying) {
+            copying = true;
+            out.reserve(text.size() + 16);
+            out.append(text.left(at));
+        }
+        if (runCount > 0 && runPoint == c) {
+            ++runCount;
+        } else {
+            closeRun();
+            runPoint = c;
+            runCount = 1;
+        }
+        land(at, units);
+    }
+    [[nodiscard]] qsizetype shownSize(qsizetype at) const { return copying ? out.size() : at; }
+
+    // Walks the text; `starts`, when given, holds an entry for each unit
+    // walked and, when the walk reached the end, one for the end.
+    void walk()
+    {
+        if (starts) {
+            starts->clear();
+            starts->reserve(std::min(text.size(), stopAfter) + 1);
+        }
+        qsizetype keptUntil = 0; // the end of an emoji sequence kept whole
+        char32_t before = 0;
+        auto [c, units] = markedPointAt(text, 0);
+        for (qsizetype at = 0; at < text.size();) {
+            if (runCount == 0 && shownSize(at) > stopAfter) {
+                stoppedAt = at;
+                return;
+            }
+            const auto [after, afterUnits] = markedPointAt(text, at + units);
+            if (at < keptUntil) {
+                keep(at, units);
+            } else if (c >= 0x80 || c == u'#' || c == u'*' || (c >= u'0' && c <= u'9')) {
+                const qsizetype sequence = mayStartSequence(c, after) ? emojiSequenceAt(text, at, form) : 0;
+                if (sequence > 0) {
+                    keptUntil = at + sequence;
+                    keep(at, units);
+                } else if (!isHidden(c) || (form == Form::text && spells(c, before, after))) {
+                    keep(at, units);
+                } else {
+                    show(c, at, units);
+                }
+            } else if (isHidden(c) && !(form == Form::text && spells(c, before, after))) {
+                show(c, at, units);
+            } else {
+                keep(at, units);
+            }
+            if (firstOnly && firstMarked)
+                return;
+            before = c;
+            at += units;
+            c = after;
+            units = afterUnits;
+        }
+        closeRun();
+        if (starts)
+            starts->append(shownSize(text.size()));
+    }
+
+    [[nodiscard]] bool stopped() const { return stoppedAt >= 0; }
+    // What is shown of the text (its head up to where the walk stopped).
+    [[nodiscard]] QString shown(const QString &whole) const
+    {
+        if (copying)
+            return out;
+        return stopped() ? whole.left(stoppedAt) : whole;
+    }
 };
 
-bool hides(char32_t c, Form form)
-{
-    return form == Form::command ? hidesInCommand(c) : isHidden(c);
-}
-
-std::optional<char32_t> firstHiding(const QString &text, Form form)
+// Whether the text holds any hidden character at all (most do not).
+bool holdsHidden(QStringView text)
 {
     for (qsizetype at = 0; at < text.size();) {
-        const auto [point, units] = pointAt(text, at);
-        if (hides(point, form))
-            return point;
+        const auto [point, units] = markedPointAt(text, at);
+        if (isHidden(point))
+            return true;
         at += units;
     }
-    return std::nullopt;
+    return false;
 }
 
-// The shown text, and when `starts` is given where each unit of the text
-// lands in it.
 QString reveal(const QString &text, QList<qsizetype> *starts, Form form)
 {
-    if (starts) {
-        starts->resize(text.size() + 1);
-        for (qsizetype i = 0; i <= text.size(); ++i)
-            (*starts)[i] = i;
-    }
-    if (!firstHiding(text, form))
-        return text;
-    const bool keepEmoji = form == Form::text;
-    QList<Point> points;
-    points.reserve(text.size());
-    for (qsizetype at = 0; at < text.size();) {
-        const auto [point, units] = pointAt(text, at);
-        points.append({ point, at, units });
-        at += units;
-    }
-    QString out;
-    out.reserve(text.size() + 16);
-    const auto landed = [&](const Point &p) {
+    if (!holdsHidden(text)) {
         if (starts) {
-            for (qsizetype u = 0; u < p.units; ++u)
-                (*starts)[p.at + u] = out.size();
+            starts->resize(text.size() + 1);
+            for (qsizetype i = 0; i <= text.size(); ++i)
+                (*starts)[i] = i;
         }
-    };
-    const auto keep = [&](const Point &p) {
-        landed(p);
-        out.append(text.constData() + p.at, p.units);
-    };
-    const auto show = [&](const Point &p) {
-        landed(p);
-        out += mark(p.c);
-    };
-    for (qsizetype i = 0; i < points.size();) {
-        const Point &p = points[i];
-        if (keepEmoji && isTag(p.c)) {
-            const qsizetype end = tagRunEnd(points, i);
-            const bool flag = isSubdivisionFlag(points, i, end);
-            for (; i < end; ++i) {
-                if (flag)
-                    keep(points[i]);
-                else
-                    show(points[i]);
-            }
-            continue;
-        }
-        if (hides(p.c, form) && !(keepEmoji && joinsEmoji(points, i)))
-            show(p);
-        else
-            keep(p);
-        ++i;
+        return text;
     }
-    if (starts)
-        starts->last() = out.size();
-    return out;
+    Reveal walk(text, form, starts);
+    walk.walk();
+    return walk.copying ? walk.out : text;
 }
 
 } // namespace
@@ -230,7 +512,12 @@ QString revealedCommand(const QString &command)
 
 std::optional<char32_t> firstHiddenInCommand(const QString &command)
 {
-    return firstHiding(command, Form::command);
+    if (!holdsHidden(command))
+        return std::nullopt;
+    Reveal walk(command, Form::command);
+    walk.firstOnly = true;
+    walk.walk();
+    return walk.firstMarked;
 }
 
 Shown revealedMapped(const QString &text)
@@ -253,7 +540,11 @@ std::pair<qsizetype, qsizetype> Shown::range(qsizetype start, qsizetype length) 
         return { 0, 0 };
     const qsizetype end = starts.size() - 1;
     const qsizetype from = std::clamp<qsizetype>(start, 0, end);
-    const qsizetype to = std::clamp<qsizetype>(start + std::max<qsizetype>(0, length), from, end);
+    qsizetype to = std::clamp<qsizetype>(start + std::max<qsizetype>(0, length), from, end);
+    // An end inside a character (a surrogate pair, a run shown as one mark)
+    // moves past it, so a range that covers part of a mark covers all of it.
+    if (to > from && to < end && starts[to] == starts[to - 1])
+        to = std::upper_bound(starts.cbegin() + to, starts.cend(), starts[to - 1]) - starts.cbegin();
     return { starts[from], starts[to] - starts[from] };
 }
 
@@ -264,33 +555,29 @@ QString revealedCapped(const QString &text, qsizetype limit)
 
 QString revealedThenCapped(const QString &text, qsizetype limit)
 {
-    // Each character shows as one unit or more, so only the head of a long
-    // text can reach the cap; a few units past it settle how the last ones
-    // read (the emoji after a joiner, the end of a flag's tags).
-    constexpr qsizetype kLookahead = 32;
     limit = std::max<qsizetype>(0, limit);
-    const QString head = text.size() > limit + kLookahead ? text.left(limit + kLookahead) : text;
+    if (text.size() <= limit && !holdsHidden(text))
+        return text;
+    // Only the head of a long text can reach the cap: the walk stops a
+    // little past it (never inside a run, whose count is whole).
+    constexpr qsizetype kLookahead = 32;
     QList<qsizetype> starts;
-    const QString shown = reveal(head, &starts, Form::text);
-    if (shown.size() <= limit)
+    Reveal walk(text, Form::text, &starts, limit + kLookahead);
+    walk.walk();
+    const QString shown = walk.shown(text);
+    if (!walk.stopped() && shown.size() <= limit)
         return shown;
-    // The cut falls between two characters, so never inside a mark or a
-    // surrogate pair, and where the head up to it reads as it does in the
-    // whole: not after a joiner or amid a flag's tags that stay only for
-    // what follows them.
-    QList<qsizetype> cuts;
-    for (qsizetype at = 0; at < head.size() && starts[at] <= limit;) {
-        cuts.append(at);
-        at += pointAt(head, at).second;
-    }
-    while (cuts.size() > 1) {
-        const qsizetype at = cuts.last();
-        if (reveal(head.left(at), nullptr, Form::text) == QStringView(shown).left(starts[at]))
-            break;
-        cuts.removeLast();
-    }
-    const qsizetype at = cuts.isEmpty() ? 0 : cuts.last();
-    return shown.left(starts[at]) + QChar(0x2026);
+    // The cut falls between two grapheme clusters of what is shown, and
+    // where a character of the text starts (so never inside a mark). A
+    // cluster's end before where the walk stopped is one in the whole.
+    const qsizetype walked = walk.stopped() ? walk.stoppedAt : text.size();
+    QList<bool> starting(shown.size() + 1, false);
+    for (qsizetype at = 0; at < walked; ++at)
+        starting[starts[at]] = true;
+    qsizetype cut = GraphemeCut::headEnd(shown, limit);
+    while (cut > 0 && !starting[cut])
+        cut = GraphemeCut::headEnd(shown, cut - 1);
+    return shown.left(cut) + QChar(0x2026);
 }
 
 QString isolated(const QString &shown)
@@ -301,7 +588,7 @@ QString isolated(const QString &shown)
 bool holdsRightToLeft(const QString &text)
 {
     for (qsizetype at = 0; at < text.size();) {
-        const auto [point, units] = pointAt(text, at);
+        const auto [point, units] = markedPointAt(text, at);
         switch (u_charDirection(UChar32(point))) {
         case U_RIGHT_TO_LEFT:
         case U_RIGHT_TO_LEFT_ARABIC:

@@ -5,13 +5,10 @@
 #include "store/subagents/SubagentFoldedSessions.h"
 
 #include "net/DeviceToken.h"
+#include "net/local/EmbeddedServerIdentity.h"
 #include "net/push/PushKeyStore.h"
 #include "net/push/PushPayload.h"
 #include "net/push/RelayStaticKeyLookup.h"
-#include "store/notify/PushRegistration.h"
-#include "store/notify/PushTransport.h"
-#include "store/notify/SecretPushKeySync.h"
-#include "net/local/EmbeddedServerIdentity.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayKeyStore.h"
 #include "net/relay/RelaySocket.h"
@@ -26,9 +23,16 @@
 #include "store/hub/ServerList.h"
 #include "store/hub/WaitingNotifier.h"
 #include "store/notify/NotificationRouter.h"
+#include "store/notify/PushRegistration.h"
+#include "store/notify/PushTransport.h"
+#include "store/notify/SecretPushKeySync.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/DefaultsStore.h"
+#include "store/prefs/SettingsWriter.h"
 #include "store/shell/WindowRegistry.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 
 namespace halvery {
 
@@ -86,10 +90,26 @@ AppController::AppController(Services services, QObject *parent)
     }
     n.pushRegistration = std::make_unique<PushRegistration>(
         *n.pushTransport, KeychainTokenStore(*m_services.secrets), kPushAppID, m_services.preferences);
+    // A settings file the writer could not write is told where errors show.
+    QPointer<AppController> self(this);
+    SettingsWriter::setFailureReport([self](const QString &path, const QString &message) {
+        if (self)
+            self->reportSettingsFailure(path, message);
+    });
+}
+
+void AppController::reportSettingsFailure(const QString &path, const QString &message)
+{
+    AppStore *store = selectedStore(m_windows->current());
+    if (!store)
+        return; // logged by the writer
+    store->showError(QStringLiteral("Could not save the settings (") + QFileInfo(path).fileName()
+        + QStringLiteral("): ") + message + u'.');
 }
 
 AppController::~AppController()
 {
+    SettingsWriter::setFailureReport({});
     NotificationRouter &router = *m_services.router;
     router.firstEntryID = nullptr;
     router.serverEntryID = nullptr;

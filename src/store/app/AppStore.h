@@ -287,6 +287,9 @@ public:
     // workspace API, else its session API when that offers the calls too,
     // else a stand-in whose calls fail with 404 naming what is missing.
     [[nodiscard]] std::shared_ptr<WorkspaceAPI> workspaceAPI() const;
+    // The server's HTTP session calls the store was given (the live client,
+    // or the demo's); none when it has none.
+    [[nodiscard]] const std::shared_ptr<SessionsAPI> &api() const { return m_config.api; }
     void setWorkspaceAPI(std::shared_ptr<WorkspaceAPI> workspace) { m_config.workspaceAPI = std::move(workspace); }
     [[nodiscard]] MessageSource &source() const { return m_source; }
     [[nodiscard]] Clock &clock() const { return m_clock; }
@@ -504,7 +507,12 @@ public:
     // Holds the send in pendingCacheSend when the session's prompt cache ran
     // out; true when held.
     bool holdForCacheConfirmation(const QString &id, const PendingSend &send);
+    // Sends the held send; a prompt held from the composer goes out as the
+    // composer holds it at the confirmation.
     void confirmCacheSend(const QString &id);
+    // The prompt the composer's draft makes: its picks, trimmed text, images
+    // and uploaded files.
+    [[nodiscard]] static SendCall::Prompt composerPrompt(const SessionState &state);
     // Puts a send that did not go through back into the composer.
     void restoreSend(const SendCall &call, SessionState &state);
     [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(

@@ -5,10 +5,10 @@
 
 #include "store/app/AppStore.h"
 
-#include "wire/coding/WireCoding.h"
+#include "store/app/StoreHelpers.h"
 #include "store/board/BoardHider.h"
 #include "store/board/BoardLog.h"
-#include "store/app/StoreHelpers.h"
+#include "wire/coding/WireCoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +41,7 @@ void AppStore::sendPick(const QString &id, const QString &answer)
         picks.append(Pick { answer, QString() });
         st.setDraftPicks(picks);
     }
-    SendCall::Prompt prompt;
-    prompt.picks = picks;
-    prompt.text = st.draftText().trimmed();
-    prompt.images = st.draftImages();
-    for (const DraftFile &file : st.draftFiles()) {
-        if (file.file)
-            prompt.files.append(*file.file);
-    }
+    SendCall::Prompt prompt = composerPrompt(st);
     // With a pick on board the text is never read as one of the app's own
     // commands: a pick always goes out as a prompt.
     deliverPick(SendCall { std::move(prompt) }, id);
@@ -257,8 +250,8 @@ void AppStore::sendSeen(const QString &id)
         sync.pendingSeen.reset();
         return;
     }
-    QSet<qint64> sent = sync.sentSeen && sync.sentSeen->updatedAt == pending.updatedAt ? sync.sentSeen->lines
-                                                                                           : QSet<qint64> {};
+    QSet<qint64> sent
+        = sync.sentSeen && sync.sentSeen->updatedAt == pending.updatedAt ? sync.sentSeen->lines : QSet<qint64> {};
     sent.unite(pending.lines);
     sync.sentSeen = SessionSync::SeenLines { pending.updatedAt, std::move(sent) };
     sync.pendingSeen.reset();

@@ -200,6 +200,20 @@ void AppStore::confirmCacheSend(const QString &id)
     const std::optional<PendingSend> held = st.pendingCacheSend();
     if (!held)
         return;
+    if (const auto *prompt = std::get_if<PendingSend::Prompt>(&held->value); prompt && prompt->fromDraft) {
+        // A prompt held from the composer goes out as the composer holds it
+        // now: what was typed while the card asked goes with it, and nothing
+        // typed is lost with the draft the send clears. While a file still
+        // uploads the card stays.
+        if (hasUploadingFiles(id))
+            return;
+        st.setPendingCacheSend(std::nullopt);
+        const SendCall::Prompt shown = composerPrompt(st);
+        if (shown.picks.isEmpty() && shown.text.isEmpty() && shown.images.isEmpty() && shown.files.isEmpty())
+            return; // the composer was emptied meanwhile: nothing is left to send
+        deliver(SendCall { shown }, id, true);
+        return;
+    }
     st.setPendingCacheSend(std::nullopt);
     if (const auto *prompt = std::get_if<PendingSend::Prompt>(&held->value)) {
         deliver(SendCall { *prompt }, id, true);
@@ -216,6 +230,20 @@ void AppStore::confirmCacheSend(const QString &id)
             sendBoardPress(id, extra->key);
         }
     }
+}
+
+SendCall::Prompt AppStore::composerPrompt(const SessionState &st)
+{
+    SendCall::Prompt prompt;
+    prompt.fromDraft = true;
+    prompt.picks = st.draftPicks();
+    prompt.text = st.draftText().trimmed();
+    prompt.images = st.draftImages();
+    for (const DraftFile &file : st.draftFiles()) {
+        if (file.file)
+            prompt.files.append(*file.file);
+    }
+    return prompt;
 }
 
 void AppStore::recordUnconfirmedSend(const SendCall &call, const QString &id)

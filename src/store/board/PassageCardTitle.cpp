@@ -1,9 +1,10 @@
 #include "store/board/PassageCardTitle.h"
 
+#include "net/text/GraphemeCut.h"
+
 #include <QtCore/QList>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
-#include <QtCore/QTextBoundaryFinder>
 
 #include <utility>
 
@@ -85,16 +86,8 @@ QString passageCardTitle(const QString &passage)
                              .join(QLatin1Char(' '));
 
     // User-perceived characters: the first 47 and "…" past 48.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    qsizetype count = 0;
-    qsizetype cut = -1;
-    while (graphemes.toNextBoundary() != -1) {
-        ++count;
-        if (count == kTitleLimit - 1)
-            cut = graphemes.position();
-        if (count > kTitleLimit)
-            return line.left(cut) + QChar(0x2026);
-    }
+    if (GraphemeCut::clustersEnd(line, kTitleLimit) < line.size())
+        return line.left(GraphemeCut::clustersEnd(line, kTitleLimit - 1)) + QChar(0x2026);
     return line;
 }
 

@@ -15,9 +15,9 @@ namespace halvery {
 
 namespace {
 
-const QString kNothingToSend = QStringLiteral("Pick an answer or type a message");
-const QString kOffline = QStringLiteral("Offline: reconnect to the server to send");
-const QString kDefaultPlaceholder = QStringLiteral("Describe a task or ask a question");
+constexpr char16_t kNothingToSend[] = u"Pick an answer or type a message";
+constexpr char16_t kOffline[] = u"Offline: reconnect to the server to send";
+constexpr char16_t kDefaultPlaceholder[] = u"Describe a task or ask a question";
 
 bool isEnded(const std::optional<SessionInfo> &info)
 {
@@ -75,7 +75,7 @@ bool ComposerModel::canSend() const
         || !m_state.draftFiles().isEmpty();
 }
 
-std::optional<QString> ComposerModel::imageConflictReason() const
+std::optional<MarkedText> ComposerModel::imageConflictReason() const
 {
     const bool hasImages = !m_state.draftImages().isEmpty();
     if ((!hasImages && m_state.draftFiles().isEmpty()) || !m_state.draftPicks().isEmpty())
@@ -83,22 +83,23 @@ std::optional<QString> ComposerModel::imageConflictReason() const
     const std::optional<QString> word = LocalCommand::commandName(m_state.draftText());
     if (!word || !LocalCommand::imagelessNames().contains(*word))
         return std::nullopt;
-    return (hasImages ? QStringLiteral("Images can't go with /") : QStringLiteral("Files can't go with /")) + *word;
+    return (hasImages ? MarkedText(u"Images can't go with /") : MarkedText(u"Files can't go with /"))
+        + MarkedText::name(*word);
 }
 
-std::optional<QString> ComposerModel::disabledReason() const
+std::optional<MarkedText> ComposerModel::disabledReason() const
 {
     const std::optional<SessionInfo> &info = m_state.info();
     if (isEnded(info)) {
         switch (info->endedReason.value_or(EndedReason::unknown)) {
         case EndedReason::serverRestart:
-            return QStringLiteral("Session stopped (server restarted)");
+            return u"Session stopped (server restarted)";
         case EndedReason::error:
             if (info->error && !info->error->isEmpty())
-                return QStringLiteral("Session failed: ") + *info->error;
-            return QStringLiteral("Session failed");
+                return u"Session failed: " + MarkedText::prose(*info->error);
+            return u"Session failed";
         default:
-            return QStringLiteral("Session stopped");
+            return u"Session stopped";
         }
     }
     if (m_store.isReadOnly())
@@ -141,33 +142,33 @@ bool ComposerModel::isFinished() const
     return info && info->finishedAt && !info->archivedAt;
 }
 
-QString ComposerModel::placeholder() const
+MarkedText ComposerModel::placeholder() const
 {
     if (canCompose()) {
         if (m_store.isReadOnly())
-            return QStringLiteral("Offline: type now, it syncs when you reconnect");
+            return u"Offline: type now, it syncs when you reconnect";
         if (isFinished())
-            return QStringLiteral("Finished: send a message to continue");
+            return u"Finished: send a message to continue";
         return kDefaultPlaceholder;
     }
     if (isEnded(m_state.info()))
-        return m_store.isReadOnly() ? kOffline : QStringLiteral("Resume it from New Session > Past sessions");
+        return m_store.isReadOnly() ? MarkedText(kOffline) : MarkedText(u"Resume it from New Session > Past sessions");
     return disabledReason().value_or(kDefaultPlaceholder);
 }
 
-std::optional<QString> ComposerModel::endedLine() const
+std::optional<MarkedText> ComposerModel::endedLine() const
 {
     if (!isEnded(m_state.info()))
         return std::nullopt;
-    return disabledReason().value_or(QStringLiteral("Session stopped"));
+    return disabledReason().value_or(u"Session stopped");
 }
 
-std::optional<QString> ComposerModel::folderMissingLine() const
+std::optional<MarkedText> ComposerModel::folderMissingLine() const
 {
     const std::optional<SessionInfo> &info = m_state.info();
     if (!isEnded(info) || !info->folderMissing.value_or(false))
         return std::nullopt;
-    return QStringLiteral("Folder ") + info->cwd + QStringLiteral(" no longer exists on the computer");
+    return u"Folder " + MarkedText::name(info->cwd) + u" no longer exists on the computer";
 }
 
 bool ComposerModel::isLocalCommandDraft() const
@@ -178,15 +179,17 @@ bool ComposerModel::isLocalCommandDraft() const
     return word && LocalCommand::names().contains(*word);
 }
 
-QString ComposerModel::sendHelp(const QString &returnDisplay) const
+MarkedText ComposerModel::sendHelp(const QString &returnDisplay) const
 {
-    if (canSend())
-        return returnDisplay.isEmpty() ? sendTitle() : sendTitle() + QStringLiteral(" (") + returnDisplay + u')';
+    if (canSend()) {
+        return MarkedText::name(
+            returnDisplay.isEmpty() ? sendTitle() : sendTitle() + QStringLiteral(" (") + returnDisplay + u')');
+    }
     if (m_store.isReadOnly()) {
-        if (const std::optional<QString> reason = disabledReason())
+        if (const std::optional<MarkedText> reason = disabledReason())
             return *reason;
     }
-    const std::optional<QString> reason = canCompose() ? imageConflictReason() : disabledReason();
+    const std::optional<MarkedText> reason = canCompose() ? imageConflictReason() : disabledReason();
     return reason.value_or(kNothingToSend);
 }
 
@@ -233,7 +236,9 @@ void ComposerModel::send() const
         if (draftFile.file)
             files.append(*draftFile.file);
     }
-    m_store.deliver(SendCall { SendCall::Prompt { picks, text, images, files } }, m_id, false);
+    SendCall::Prompt prompt { picks, text, images, files };
+    prompt.fromDraft = true;
+    m_store.deliver(SendCall { std::move(prompt) }, m_id, false);
 }
 
 void ComposerModel::interrupt() const

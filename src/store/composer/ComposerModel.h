@@ -7,6 +7,7 @@
 // each use; it holds no draft and caches nothing: every rule reads the
 // session's state and the store when asked. GUI thread only.
 
+#include "net/text/MarkedText.h"
 #include "store/composer/ComposerHighlight.h"
 #include "store/composer/ComposerSuggestion.h"
 #include "store/composer/FolderCompletion.h"
@@ -50,20 +51,22 @@ public:
     // ------------------------------------------------------------ send rules
     [[nodiscard]] bool canCompose() const;
     [[nodiscard]] bool canSend() const;
-    [[nodiscard]] std::optional<QString> imageConflictReason() const;
-    [[nodiscard]] std::optional<QString> disabledReason() const;
+    // The texts below are shown as they are: a server's text in them (the
+    // session's error, its folder) shows its hidden characters as marks.
+    [[nodiscard]] std::optional<MarkedText> imageConflictReason() const;
+    [[nodiscard]] std::optional<MarkedText> disabledReason() const;
     [[nodiscard]] QString sendTitle() const;
     [[nodiscard]] static QString sendTitle(qint64 pickCount, bool hasText);
     [[nodiscard]] SendButtonKind sendButtonKind() const;
     [[nodiscard]] bool canInterrupt() const;
     [[nodiscard]] bool isFinished() const;
-    [[nodiscard]] QString placeholder() const;
-    [[nodiscard]] std::optional<QString> endedLine() const;
-    [[nodiscard]] std::optional<QString> folderMissingLine() const;
+    [[nodiscard]] MarkedText placeholder() const;
+    [[nodiscard]] std::optional<MarkedText> endedLine() const;
+    [[nodiscard]] std::optional<MarkedText> folderMissingLine() const;
     [[nodiscard]] bool isLocalCommandDraft() const;
     // The send button's hover help; `returnDisplay` is the Return key's
     // shortcut text (left out with its parentheses when empty).
-    [[nodiscard]] QString sendHelp(const QString &returnDisplay) const;
+    [[nodiscard]] MarkedText sendHelp(const QString &returnDisplay) const;
     // The draft's text trimmed of surrounding white space and line breaks.
     [[nodiscard]] QString trimmedText() const;
 

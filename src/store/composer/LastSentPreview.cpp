@@ -8,7 +8,7 @@ std::optional<LastSentPreview> LastSentPreview::latest(
     const QList<ChatItem> &chat, const QStringList &earlier, const std::optional<PendingSendPreview> &pending)
 {
     if (pending && PendingSendPreview::newestPersonID(chat) == pending->newestPersonIDAtSend)
-        return LastSentPreview { pending->text.trimmed(), pending->sentAt, 0, true };
+        return LastSentPreview { MarkedText::prose(pending->text.trimmed()), pending->sentAt, 0, true };
 
     std::optional<LastSentPreview> candidate;
     qint64 queued = 0;
@@ -20,7 +20,7 @@ std::optional<LastSentPreview> LastSentPreview::latest(
             ++queued;
         const QString text = item.text.trimmed();
         if (!text.isEmpty())
-            candidate = LastSentPreview { text, item.at, isQueued ? 1 : 0, false };
+            candidate = LastSentPreview { MarkedText::prose(text), item.at, isQueued ? 1 : 0, false };
     }
     if (candidate) {
         if (candidate->queuedCount > 0)
@@ -30,7 +30,7 @@ std::optional<LastSentPreview> LastSentPreview::latest(
     for (auto it = earlier.crbegin(); it != earlier.crend(); ++it) {
         const QString text = it->trimmed();
         if (!text.isEmpty())
-            return LastSentPreview { text, std::nullopt, 0, false };
+            return LastSentPreview { MarkedText::prose(text), std::nullopt, 0, false };
     }
     return std::nullopt;
 }
@@ -38,7 +38,7 @@ std::optional<LastSentPreview> LastSentPreview::latest(
 bool LastSentPreview::isCut() const
 {
     qint64 rows = 0;
-    for (const QStringView line : QStringView(text).split(u'\n')) {
+    for (const QStringView line : QStringView(text.shown()).split(u'\n')) {
         const qint64 characters = DraftCharacters::countOf(line.toString());
         rows += std::max<qint64>(1, (characters + kCharactersPerRow - 1) / kCharactersPerRow);
         if (rows > kCollapsedRows)

@@ -4,6 +4,7 @@
 // not yet echoed, else the newest own prompt of the chat (with the size of
 // the server's queue when it waits there), else the newest earlier prompt.
 
+#include "net/text/MarkedText.h"
 #include "store/session/SessionStateTypes.h"
 
 #include <QtCore/QStringList>
@@ -14,8 +15,9 @@ namespace halvery {
 
 struct LastSentPreview
 {
-    // Trimmed.
-    QString text;
+    // Trimmed, with its hidden characters as marks (a prompt of the chat
+    // may come from elsewhere).
+    MarkedText text;
     // ms since 1970; absent for prompts known only from older pages.
     std::optional<double> sentAt;
     // 0 unless the prompt waits in the server's queue.
@@ -30,7 +32,7 @@ struct LastSentPreview
 
     [[nodiscard]] static std::optional<LastSentPreview> latest(
         const QList<ChatItem> &chat, const QStringList &earlier, const std::optional<PendingSendPreview> &pending);
-    // More than three rows of 90 characters (each line at least one row).
+    // More than three rows of 90 characters as shown (each line at least one row).
     [[nodiscard]] bool isCut() const;
     [[nodiscard]] bool isQueued() const { return queuedCount >= 1; }
 };

@@ -122,6 +122,7 @@ void MentionSource::refresh(const QString &folder, const QString &query, qint64 
     const auto open = m_openTokenStart.constFind(sessionID);
     const bool opened = open == m_openTokenStart.cend() || *open != tokenStart;
     m_openTokenStart.insert(sessionID, tokenStart);
+    m_openTokenFolder.insert(sessionID, folder);
     refreshAgents(folder, opened);
     refreshPastSessions(folder);
     refreshFiles(folder, query);
@@ -130,6 +131,23 @@ void MentionSource::refresh(const QString &folder, const QString &query, qint64 
 void MentionSource::closeToken(const QString &sessionID)
 {
     m_openTokenStart.remove(sessionID);
+    const std::optional<QString> folder
+        = m_openTokenFolder.contains(sessionID) ? std::optional(m_openTokenFolder.take(sessionID)) : std::nullopt;
+    // The folder's file lookup was for a token that is gone: nobody waits for
+    // its answer unless another composer has a token open there.
+    if (!folder)
+        return;
+    for (const QString &other : std::as_const(m_openTokenFolder)) {
+        if (other == *folder)
+            return;
+    }
+    const auto task = m_fileTasks.constFind(*folder);
+    if (task == m_fileTasks.cend())
+        return;
+    const std::shared_ptr<Cancellation> request = task->request;
+    m_fileTasks.erase(task);
+    if (request)
+        request->cancel();
 }
 
 QList<FolderFile> MentionSource::files(const QString &folder, const QString &query) const

@@ -69,7 +69,9 @@ public:
     // token counts as newly opened when the session had none open or one
     // starting elsewhere.
     void refresh(const QString &folder, const QString &query, qint64 tokenStart, const QString &sessionID);
-    // The session's draft has no open mention token any more.
+    // The session's draft has no open mention token any more: the folder's
+    // file lookup, waiting or sent, stops unless another session has a token
+    // open in that folder.
     void closeToken(const QString &sessionID);
 
     // The file candidates for a query, from the cache only: the folder's
@@ -146,6 +148,7 @@ private:
     QHash<QString, qint64> m_agentsLoadedAt;
     QHash<QString, qint64> m_agentsLoadsEnded;
     QHash<QString, qint64> m_openTokenStart;
+    QHash<QString, QString> m_openTokenFolder; // by session
     QSet<QString> m_pastSessionsLoading;
     QHash<QString, qint64> m_pastSessionsLoadedAt;
 };

@@ -21,9 +21,9 @@ QString pickerModel(const QString &modelID)
     return LaunchChoices::pickerModel(modelID);
 }
 
-QString modelTitle(const QString &value)
+MarkedText modelTitle(const QString &value)
 {
-    return LaunchChoices::modelText(value);
+    return MarkedText::name(LaunchChoices::modelText(value));
 }
 
 std::optional<QString> effortText(std::optional<EffortLevel> effort)
@@ -49,11 +49,11 @@ QStringList modelChoices(const QString &currentPickerValue)
     return choices;
 }
 
-QString confirmationTitle(const ModelEffortChange &change)
+MarkedText confirmationTitle(const ModelEffortChange &change)
 {
     if (const auto *effort = std::get_if<EffortLevel>(&change.value))
-        return QStringLiteral("Set effort to ") + effortTitle(*effort) + u'?';
-    return QStringLiteral("Switch to ") + modelTitle(std::get<QString>(change.value)) + u'?';
+        return MarkedText::name(QStringLiteral("Set effort to ") + effortTitle(*effort) + u'?');
+    return u"Switch to " + modelTitle(std::get<QString>(change.value)) + u"?";
 }
 
 QList<PermissionMode> permissionModeChoices(const SessionInfo &session)

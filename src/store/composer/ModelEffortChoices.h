@@ -4,6 +4,7 @@
 // effort, and their display names: the model aliases "opus", "sonnet",
 // "haiku", "fable"; the effort levels low to max.
 
+#include "net/text/MarkedText.h"
 #include "store/session/SessionStateTypes.h"
 #include "wire/session/SessionInfo.h"
 
@@ -24,8 +25,9 @@ namespace halvery::ModelEffortChoices {
 // pieces between characters that are neither letters nor digits; else the
 // id unchanged.
 [[nodiscard]] QString pickerModel(const QString &modelID);
-// An alias capitalised ("Opus"); any other value unchanged.
-[[nodiscard]] QString modelTitle(const QString &value);
+// An alias capitalised ("Opus"); any other value (a server's model) as it
+// is, its hidden characters as marks.
+[[nodiscard]] MarkedText modelTitle(const QString &value);
 // The raw value: "low", …, "max"; none for unknown.
 [[nodiscard]] std::optional<QString> effortText(std::optional<EffortLevel> effort);
 // The raw value capitalised: "Low", …, "Xhigh", "Max"; "Unknown".
@@ -36,7 +38,7 @@ namespace halvery::ModelEffortChoices {
 [[nodiscard]] QStringList modelChoices(const QString &currentPickerValue);
 
 // "Set effort to Xhigh?" or "Switch to Haiku?".
-[[nodiscard]] QString confirmationTitle(const ModelEffortChange &change);
+[[nodiscard]] MarkedText confirmationTitle(const ModelEffortChange &change);
 
 // The permission modes a session is offered: every mode in declaration
 // order, with unknown only when it is the session's current mode.

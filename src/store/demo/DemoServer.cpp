@@ -1,5 +1,7 @@
 #include "store/demo/DemoServer.h"
 
+#include "net/text/GraphemeCut.h"
+
 #include "store/demo/DemoSchedule.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureMode.h"
@@ -57,7 +59,7 @@ QString DemoServer::titleOf(const QString &prompt)
 {
     constexpr qsizetype kLength = 60;
     const QString line = prompt.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-    return line.size() > kLength ? line.left(kLength - 1).trimmed() + QChar(0x2026) : line;
+    return line.size() > kLength ? line.left(GraphemeCut::headEnd(line, kLength - 1)).trimmed() + QChar(0x2026) : line;
 }
 
 DemoServer::DemoServer(QString directory, Clock &clock)

@@ -12,6 +12,7 @@
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
 #include "wire/server/FolderEntry.h"
+#include "wire/session/ConversationSearchResults.h"
 
 #include <QtCore/QHash>
 
@@ -103,6 +104,12 @@ public:
     // Runs the routine now: a session in its folder, started with its name.
     std::optional<RoutineRun> runRoutine(const QString &id);
     std::optional<RoutineInfo> setRoutineEnabled(const QString &id, bool enabled);
+
+    // ---------------------------------------------------------------- search
+    // The sessions whose prompts, replies or board hold the query (matched
+    // without regard to case), in list order; at most `limit` hits are sent
+    // in all, each session counting all of its own (DemoServerSearch.cpp).
+    [[nodiscard]] ConversationSearchResults search(const QString &query, qint64 limit);
 
     // ---------------------------------------------------------------- board
     // The main sample session's board; nothing without the fixture.

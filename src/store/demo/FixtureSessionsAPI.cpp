@@ -121,11 +121,10 @@ QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
     co_return QList<SessionInfo>(m_server->sessions());
 }
 
-QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64, std::shared_ptr<Cancellation>)
+QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(
+    QString query, qint64 limit, std::shared_ptr<Cancellation>)
 {
-    ConversationSearchResults results;
-    results.query = query;
-    co_return results;
+    co_return m_server->search(query, limit);
 }
 
 QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString cwd, std::optional<QString> resume,
@@ -347,6 +346,9 @@ QCoro::Task<void> FixtureSessionsAPI::saveFolderOptions(QString, FolderOptions)
 QCoro::Task<void> FixtureSessionsAPI::openFolder(QString path, QString editor)
 {
     m_calls->noteOpenedFolder({ std::move(path), std::move(editor) });
+    // The demo's folders are the sample computer's: saying nothing would read
+    // as an open that failed unseen.
+    fail(404, "Nothing to open: the demo's folders are samples, not folders on this computer");
     co_return;
 }
 

@@ -17,6 +17,7 @@
 #include <elf.h>
 #include <link.h>
 #include <ucontext.h>
+#include <unwind.h>
 
 namespace halvery {
 
@@ -59,7 +60,7 @@ struct BuildIDSearch
     bool found = false;
 };
 
-std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) &note)
+std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) & note)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + note.p_vaddr);
     const unsigned char *end = p + note.p_memsz;
@@ -96,7 +97,53 @@ int findBuildID(dl_phdr_info *info, size_t, void *data)
     return 1;
 }
 
+// The unwinder's walk from the signal handler: its own frames and the signal
+// trampoline's come first, then the interrupted frame (the one whose address
+// is the interrupted instruction itself, not a return address), then its
+// callers by their call frame information, with or without frame pointers.
+struct UnwindWalk
+{
+    quintptr pc = 0;
+    quintptr *out = nullptr;
+    int count = 0;
+    bool started = false;
+};
+
+_Unwind_Reason_Code collectFrame(_Unwind_Context *context, void *data)
+{
+    auto *walk = static_cast<UnwindWalk *>(data);
+    int beforeInstruction = 0;
+    const quintptr ip = quintptr(_Unwind_GetIPInfo(context, &beforeInstruction)) & kAddressMask;
+    if (!walk->started) {
+        if (!beforeInstruction || ip != walk->pc)
+            return _URC_NO_REASON;
+        walk->started = true;
+        walk->out[walk->count++] = ip;
+        walk->out[walk->count++] = 0; // no link register: the caller comes from the unwind tables
+        return _URC_NO_REASON;
+    }
+    if (ip == 0)
+        return _URC_END_OF_STACK;
+    walk->out[walk->count++] = ip;
+    return walk->count < MainThreadBacktrace::kMaxAddresses ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+_Unwind_Reason_Code countFrame(_Unwind_Context *, void *data)
+{
+    ++*static_cast<int *>(data);
+    return _URC_NO_REASON;
+}
+
 } // namespace
+
+int MainThreadBacktrace::unwind(quintptr pc, quintptr *out)
+{
+    UnwindWalk walk;
+    walk.pc = pc & kAddressMask;
+    walk.out = out;
+    _Unwind_Backtrace(&collectFrame, &walk);
+    return walk.started ? walk.count : 0;
+}
 
 // A raw stack walk: a frame pointer left by code built without them may point
 // into another frame's guard bytes, which the address sanitizer must not
@@ -142,10 +189,15 @@ void MainThreadBacktrace::handler(int, siginfo_t *, void *context)
 #else
     (void)uc;
 #endif
+    // The unwind tables name every caller, code built without frame
+    // pointers included (the app's own, the libraries'). Only when they do not
+    // lead back to the interrupted frame are the frame pointers walked.
     // Nothing below the interrupted stack pointer belongs to a live frame
     // (and may not be mapped at all).
     const quintptr low = sp > g_low ? sp : g_low;
-    g_count = pc ? walk(pc, lr, fp, low, g_high, g_buffer) : 0;
+    g_count = pc ? unwind(pc, g_buffer) : 0;
+    if (pc && g_count == 0)
+        g_count = walk(pc, lr, fp, low, g_high, g_buffer);
     sem_post(g_answered);
     errno = savedErrno;
 }
@@ -157,9 +209,16 @@ MainThreadBacktrace::MainThreadBacktrace()
     if (!app || QThread::currentThread() == app->thread())
         readThread();
     else
-        QMetaObject::invokeMethod(app, [this] { readThread(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [this] { readThread(); }, Qt::BlockingQueuedConnection);
     std::call_once(g_installOnce, [] {
-        struct sigaction action {};
+        // The unwinder sets itself up at its first walk (a once-only call the
+        // handler must not be the first to make).
+        int frames = 0;
+        _Unwind_Backtrace(&countFrame, &frames);
+        struct sigaction action
+        {
+        };
         action.sa_sigaction = &MainThreadBacktrace::handler;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&action.sa_mask);
@@ -297,8 +356,14 @@ QList<PerfFrame> MainThreadBacktrace::frames(int count)
         }
     }
     for (int i = 2; i < count; ++i) {
-        if (m_addresses[i] >= 2)
-            out.append(frame(m_addresses[i] - 1));
+        if (m_addresses[i] < 2)
+            continue;
+        // An address in no loaded image is no caller: the walk ran off the
+        // frames there (a frame pointer of code built without them).
+        const Resolved caller = resolve(m_addresses[i] - 1);
+        if (!caller.info.dli_fbase)
+            break;
+        out.append(frame(m_addresses[i] - 1, caller));
     }
     return out;
 }

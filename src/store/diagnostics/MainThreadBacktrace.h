@@ -1,20 +1,22 @@
 #pragma once
 
 // Samples the GUI thread's stack from another thread. The sampler sends a
-// reserved real-time signal to the GUI thread; its handler walks the frame
-// pointers from the interrupted context (x86-64 RIP/RBP, aarch64 PC/LR/FP)
-// into a buffer allocated once at creation, within the thread's stack bounds
-// (stops at a frame pointer outside them, misaligned, zero, or not growing;
-// at most 66 addresses), and posts a semaphore. The handler allocates
-// nothing, takes no lock and calls no unwinder. Symbolising happens after,
+// reserved real-time signal to the GUI thread; its handler walks the stack
+// into a buffer allocated once at creation (at most 66 addresses) and posts a
+// semaphore. The walk follows the call frame information of the unwind
+// tables (libgcc's _Unwind_Backtrace, whose lookup of a frame's table takes
+// no lock and allocates nothing), through the signal trampoline into the
+// interrupted frame and its callers, so code built without frame pointers
+// (the shipped build, the system's libraries) keeps its whole call chain.
+// Only when the tables do not reach the interrupted frame does it walk the
+// frame pointers from the interrupted context (x86-64 RIP/RBP, aarch64
+// PC/LR/FP), within the thread's stack bounds (it stops at a frame pointer
+// outside them, misaligned, zero, or not growing). Symbolising happens after,
 // on the sampling thread: dladdr for the image and the nearest exported
 // symbol (for the program's own functions, which it does not export, the
 // nearest in its file's symbol table, read at the first need), and the
-// image's GNU build id (read once per image).
-//
-// Frames of code built without frame pointers end the walk early or are
-// skipped by the bounds checks; the first frame (the interrupted address) is
-// always right.
+// image's GNU build id (read once per image). A return address that no
+// loaded image holds ends the stack there: it is no caller.
 
 #include "store/diagnostics/PerfEntry.h"
 
@@ -22,8 +24,8 @@
 #include <QtCore/QList>
 
 #include <array>
-#include <memory>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -67,6 +69,11 @@ public:
     // lr, then the saved return addresses found from `fp` within the bounds.
     // Returns the count. Used by the signal handler and by tests.
     static int walk(quintptr pc, quintptr lr, quintptr fp, quintptr low, quintptr high, quintptr *out);
+    // The walk by the unwind tables, from inside the signal handler: writes
+    // pc, 0 (no link register: the tables name the caller), then the return
+    // addresses of the callers. 0 when the walk did not pass the frame
+    // interrupted at `pc`.
+    static int unwind(quintptr pc, quintptr *out);
 
     // How long readAddresses() waits for the GUI thread to answer.
     static constexpr int kAnswerTimeoutMs = 1000;

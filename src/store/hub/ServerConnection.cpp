@@ -1,12 +1,12 @@
 #include "store/hub/ServerConnection.h"
 
-#include "net/socket/MessageSource.h"
 #include "net/api/ServerClient.h"
+#include "net/socket/MessageSource.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
-#include "store/pairing/PairingModel.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/WaitingNotifier.h"
-#include "net/text/HiddenMarks.h"
+#include "store/pairing/PairingModel.h"
 
 namespace halvery {
 
@@ -58,6 +58,10 @@ ServerConnection::Parts ServerConnection::release()
 
 QString ServerConnection::displayName() const
 {
+    // The demo is no computer: neither the entry it stands in for nor its
+    // sample server's greeting names it.
+    if (m_isDemo)
+        return kDemoName;
     // A name may come from the server (its hello, or a pairing that took
     // it): each character that would make it read otherwise shows as a mark.
     if (!m_entry.name.isEmpty())

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] AppStore &store() const { return *m_store; }
     [[nodiscard]] MessageSource &socket() const { return *m_socket; }
     [[nodiscard]] bool isDemo() const { return m_isDemo; }
+    // The name of the demo's connection, wherever a server's name shows.
+    static inline const QString kDemoName = QStringLiteral("Demo");
 
     // Hands the store, source and kept parts to a new connection (the demo
     // factory rewraps a stack this way); this connection is empty afterwards

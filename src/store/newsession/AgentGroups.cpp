@@ -42,13 +42,13 @@ void addTo(QList<Bucket> &buckets, const QString &key, const AgentEntry *agent)
 
 AgentRow rowOf(const AgentEntry &agent, const QString *groupKey)
 {
-    AgentRow row { agent.name, agent.name, agent.description };
+    QString shown = agent.name;
     if (groupKey) {
         const QString prefix = *groupKey + u':';
         if (agent.name.startsWith(prefix))
-            row.shownName = agent.name.mid(prefix.size());
+            shown = agent.name.mid(prefix.size());
     }
-    return row;
+    return AgentRow { agent.name, MarkedText::name(shown), MarkedText::prose(agent.description) };
 }
 
 QList<AgentRow> rowsOf(const QList<const AgentEntry *> &agents, const QString *groupKey = nullptr)
@@ -84,8 +84,7 @@ QList<AgentGroup> build(const QList<AgentEntry> &agents, const QStringList &rece
 
     QList<const AgentEntry *> kept;
     for (const AgentEntry &agent : agents) {
-        if (!isSearching || searchForm(agent.name).contains(search)
-            || searchForm(agent.description).contains(search))
+        if (!isSearching || searchForm(agent.name).contains(search) || searchForm(agent.description).contains(search))
             kept.append(&agent);
     }
     QHash<QString, const AgentEntry *> byName;
@@ -145,18 +144,18 @@ QList<AgentGroup> build(const QList<AgentEntry> &agents, const QStringList &rece
     QList<AgentGroup> groups;
     const auto plain = [&](Case kind, const QString &title, const QList<const AgentEntry *> &list) {
         if (!list.isEmpty())
-            groups.append(AgentGroup { { kind, {} }, title, rowsOf(list), false, true });
+            groups.append(AgentGroup { { kind, {} }, MarkedText::name(title), rowsOf(list), false, true });
     };
     plain(Case::recent, QStringLiteral("Recent"), recentAgents);
     plain(Case::project, QStringLiteral("Project"), project);
     plain(Case::user, QStringLiteral("User"), user);
     for (const Bucket &bucket : std::as_const(privatePlugins))
-        groups.append(AgentGroup {
-            { Case::privatePlugin, bucket.key }, bucket.key, rowsOf(bucket.agents, &bucket.key), false, true });
+        groups.append(AgentGroup { { Case::privatePlugin, bucket.key }, MarkedText::name(bucket.key),
+            rowsOf(bucket.agents, &bucket.key), false, true });
     for (const Bucket &bucket : std::as_const(plugins)) {
         const bool open = isSearching || openedPlugins.contains(bucket.key);
-        groups.append(
-            AgentGroup { { Case::plugin, bucket.key }, bucket.key, rowsOf(bucket.agents, &bucket.key), true, open });
+        groups.append(AgentGroup { { Case::plugin, bucket.key }, MarkedText::name(bucket.key),
+            rowsOf(bucket.agents, &bucket.key), true, open });
     }
     plain(Case::builtIn, QStringLiteral("Built-in"), builtIn);
     return groups;

@@ -5,6 +5,7 @@
 // the recently used agent names of a folder, and the keyboard stops of the
 // groups. Pure functions.
 
+#include "net/text/MarkedText.h"
 #include "wire/server/AgentEntry.h"
 #include "wire/session/SessionInfo.h"
 
@@ -34,8 +35,10 @@ struct AgentRow
 {
     // The full name: the row's identity and the value chosen.
     QString name;
-    QString shownName;
-    QString description;
+    // What the picker shows: the server's words with their hidden
+    // characters as marks.
+    MarkedText shownName;
+    MarkedText description;
 
     bool operator==(const AgentRow &) const = default;
 };
@@ -43,7 +46,7 @@ struct AgentRow
 struct AgentGroup
 {
     AgentGroupKind kind;
-    QString title;
+    MarkedText title; // a plug-in's name as the server gives it, marked
     QList<AgentRow> rows; // never empty in a built list
     bool isFoldable = false;
     bool isOpen = true;
@@ -76,8 +79,8 @@ namespace AgentGroups {
 // At most this many agents head the list as Recent.
 inline constexpr qsizetype kRecentLimit = 5;
 
-[[nodiscard]] QList<AgentGroup> build(const QList<AgentEntry> &agents, const QStringList &recent,
-    const QString &query, const QSet<QString> &openedPlugins);
+[[nodiscard]] QList<AgentGroup> build(const QList<AgentEntry> &agents, const QStringList &recent, const QString &query,
+    const QSet<QString> &openedPlugins);
 // The distinct agents of the folder's sessions, newest session first (ties
 // by ascending id).
 [[nodiscard]] QStringList recentNames(const QList<SessionInfo> &sessions, const QString &folder);

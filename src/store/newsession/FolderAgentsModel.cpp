@@ -81,22 +81,22 @@ QCoro::Task<void> FolderAgentsModel::load(
     Q_EMIT changed();
 }
 
-std::optional<QString> FolderAgentsModel::caption(const std::optional<QString> &selected) const
+std::optional<MarkedText> FolderAgentsModel::caption(const std::optional<QString> &selected) const
 {
     if (selected) {
         for (const AgentEntry &agent : m_agents) {
             if (agent.name == *selected)
-                return agent.description;
+                return MarkedText::prose(agent.description);
         }
     }
     if (m_isLoading && m_agents.isEmpty())
-        return QStringLiteral("Looking for agents…");
+        return u"Looking for agents…";
     if (m_errorMessage)
-        return QStringLiteral("Could not list the agents: ") + *m_errorMessage;
+        return u"Could not list the agents: " + MarkedText::prose(*m_errorMessage);
     if (selected)
         return std::nullopt;
     if (m_agents.isEmpty())
-        return QStringLiteral("No agents for this folder");
+        return u"No agents for this folder";
     return std::nullopt;
 }
 

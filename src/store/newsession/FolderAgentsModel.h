@@ -5,6 +5,7 @@
 // with a loading flag and the text of a failed listing. `caption` is the
 // line under the sheet's agent option. One per sheet, GUI thread only.
 
+#include "net/text/MarkedText.h"
 #include "wire/server/AgentEntry.h"
 
 #include <QtCore/QObject>
@@ -39,7 +40,7 @@ public:
     void cancel();
 
     // The line under the agent option for the chosen agent, or none.
-    [[nodiscard]] std::optional<QString> caption(const std::optional<QString> &selected) const;
+    [[nodiscard]] std::optional<MarkedText> caption(const std::optional<QString> &selected) const;
 
 Q_SIGNALS:
     void changed();

@@ -50,9 +50,13 @@ void PairingModel::setNeedsPairing(bool needs)
 
 void PairingModel::setDevices(QList<PairedDevice> devices)
 {
-    if (m_devices == devices)
+    QList<PairedDeviceRow> rows;
+    rows.reserve(devices.size());
+    for (const PairedDevice &device : std::as_const(devices))
+        rows.append(PairedDeviceRow::of(device));
+    if (m_devices == rows)
         return;
-    m_devices = std::move(devices);
+    m_devices = std::move(rows);
     Q_EMIT devicesChanged();
 }
 
@@ -250,20 +254,25 @@ PairingModel::MakeAPI PairingModel::defaultMakeAPI(SecretStore &secrets, Clock &
     };
 }
 
-QString platformTitle(const PairedDevice &device)
+MarkedText platformTitle(const QString &platform)
 {
-    const QString &p = device.platform;
-    if (p == u"mac")
-        return QStringLiteral("Mac");
-    if (p == u"iphone")
-        return QStringLiteral("iPhone");
-    if (p == u"ipad")
-        return QStringLiteral("iPad");
-    if (p == u"local")
-        return QStringLiteral("Command line");
-    if (p == u"linux")
-        return QStringLiteral("Linux");
-    return p;
+    if (platform == u"mac")
+        return u"Mac";
+    if (platform == u"iphone")
+        return u"iPhone";
+    if (platform == u"ipad")
+        return u"iPad";
+    if (platform == u"local")
+        return u"Command line";
+    if (platform == u"linux")
+        return u"Linux";
+    return MarkedText::name(platform);
+}
+
+PairedDeviceRow PairedDeviceRow::of(const PairedDevice &device)
+{
+    return { device.id, MarkedText::name(device.name), platformTitle(device.platform), device.lastSeenAt,
+        device.isCurrent };
 }
 
 } // namespace halvery

@@ -16,6 +16,7 @@
 #include "net/relay/PairingOffer.h"
 #include "net/relay/RelayChannel.h"
 #include "store/hub/HostNameSource.h"
+#include "store/pairing/PairedDeviceRow.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -54,7 +55,7 @@ public:
     [[nodiscard]] bool needsPairing() const { return m_needsPairing; }
     void setNeedsPairing(bool needs);
     // The devices paired with the server, in the server's order.
-    [[nodiscard]] const QList<PairedDevice> &devices() const { return m_devices; }
+    [[nodiscard]] const QList<PairedDeviceRow> &devices() const { return m_devices; }
     // Counts the server's reports that a pairing code was used.
     [[nodiscard]] qint64 codeUsedRevision() const { return m_codeUsedRevision; }
     // Counts device-token changes seen by this model.
@@ -154,7 +155,7 @@ private:
     DeviceName m_deviceName;
 
     bool m_needsPairing = false;
-    QList<PairedDevice> m_devices;
+    QList<PairedDeviceRow> m_devices;
     qint64 m_codeUsedRevision = 0;
     qint64 m_tokenRevision = 0;
     bool m_isPaired = false;
@@ -162,7 +163,7 @@ private:
 };
 
 // The display name of a paired device's platform ("mac" reads "Mac",
-// "local" reads "Command line"; unknown words unchanged).
-[[nodiscard]] QString platformTitle(const PairedDevice &device);
+// "local" reads "Command line"; unknown words as they are, marked).
+[[nodiscard]] MarkedText platformTitle(const QString &platform);
 
 } // namespace halvery

@@ -1,8 +1,6 @@
 #include "store/prefs/DefaultsStore.h"
 
-#include "store/prefs/PrivateFile.h"
-
-#include <QtCore/QSettings>
+#include "store/prefs/SettingsFile.h"
 
 namespace halvery {
 
@@ -57,19 +55,20 @@ double DefaultsStore::number(const QString &key, double fallback) const
 }
 
 SettingsDefaultsStore::SettingsDefaultsStore()
-    : m_settings(std::make_unique<QSettings>())
+    : m_settings(std::make_unique<SettingsFile>())
 {
-    // The server list with its relay keys' rooms lives here: the file is
-    // the user's alone before anything is written to it.
-    PrivateFile::prepare(m_settings->fileName());
 }
 
 SettingsDefaultsStore::SettingsDefaultsStore(const QString &fileName)
-    : m_settings((PrivateFile::prepare(fileName), std::make_unique<QSettings>(fileName, QSettings::IniFormat)))
+    : m_settings(std::make_unique<SettingsFile>(fileName, SettingsFile::Format::ini))
 {
 }
 
-SettingsDefaultsStore::~SettingsDefaultsStore() = default;
+SettingsDefaultsStore::~SettingsDefaultsStore()
+{
+    // What was changed is on disk before the file may be opened anew.
+    m_settings->sync();
+}
 
 bool SettingsDefaultsStore::contains(const QString &key) const
 {

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-class QSettings;
-
 namespace halvery {
+
+class SettingsFile;
 
 class DefaultsStore
 {
@@ -34,7 +34,8 @@ public:
     [[nodiscard]] double number(const QString &key, double fallback = 0) const;
 };
 
-// QSettings underneath (the application's own settings file, or the one given).
+// A settings file underneath (the application's own, or the INI file given),
+// written off the GUI thread (SettingsFile).
 class SettingsDefaultsStore final : public DefaultsStore
 {
 public:
@@ -48,7 +49,7 @@ public:
     void remove(const QString &key) override;
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
 };
 
 // Everything in memory, for tests.

@@ -1,13 +1,14 @@
 #pragma once
 
-// One typed key-value store for the app's preferences, over QSettings with a
-// JSON file format so values keep their type across a save and a restart: a
-// Bool reads back as a Bool, an integer as an integer, a string list as a
-// list of strings, a map as a map. Demo mode uses a file of its own.
+// One typed key-value store for the app's preferences, over a JSON settings
+// file (SettingsFile) so values keep their type across a save and a restart:
+// a Bool reads back as a Bool, an integer as an integer, a string list as a
+// list of strings, a map as a map. Reads come from memory; changes reach the
+// disk through the settings writer, off the GUI thread. Demo mode uses a file
+// of its own.
 //
-// Safe to use from any thread (one lock per instance).
+// Safe to use from any thread.
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -15,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
-
 namespace halvery {
+
+class SettingsFile;
 
 class Preferences
 {
@@ -39,9 +40,12 @@ public:
     [[nodiscard]] bool contains(const QString &key) const;
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
-    // Writes pending changes to disk now (they are also written on
-    // destruction and from the event loop).
-    void sync();
+    // Every key.
+    void clear();
+    // Blocks until the changes made so far are on disk (the writer writes
+    // them soon after each change; destruction waits for them too): false
+    // when a write failed or took too long.
+    bool sync();
 
     // The stored Boolean, or `fallback` when the key is absent or holds
     // another type.
@@ -61,8 +65,7 @@ public:
     [[nodiscard]] static bool isString(const QVariant &v);
 
 private:
-    mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_file;
 };
 
 } // namespace halvery

@@ -2,32 +2,33 @@
 
 namespace halvery::RoutineRunText {
 
-QString sentence(const RoutineRun &run)
+MarkedText sentence(const RoutineRun &run)
 {
     switch (run.result) {
     case RoutineRunResult::ran:
-        return QStringLiteral("A session started.");
+        return u"A session started.";
     case RoutineRunResult::skipped:
-        return QStringLiteral("The gate printed nothing, so no session started.");
+        return u"The gate printed nothing, so no session started.";
     case RoutineRunResult::busy:
-        return QStringLiteral("The routine's last session is still working, so no session started.");
+        return u"The routine's last session is still working, so no session started.";
     case RoutineRunResult::unknown:
-        return QStringLiteral("The server answered a run result this app does not know.");
+        return u"The server answered a run result this app does not know.";
     case RoutineRunResult::error:
         break;
     }
     const RoutineRunFailure failure = run.failure().value_or(RoutineRunFailure {});
     switch (failure.cause) {
     case RoutineRunFailure::Cause::gateTimedOut:
-        return QStringLiteral("The gate timed out, so no session started.");
+        return u"The gate timed out, so no session started.";
     case RoutineRunFailure::Cause::gateFailed:
         if (failure.reason.isEmpty())
-            return QStringLiteral("The gate failed with exit code %1.").arg(failure.exitCode);
-        return QStringLiteral("The gate failed with exit code %1: ").arg(failure.exitCode) + failure.reason;
+            return MarkedText::name(QStringLiteral("The gate failed with exit code %1.").arg(failure.exitCode));
+        return MarkedText::name(QStringLiteral("The gate failed with exit code %1: ").arg(failure.exitCode))
+            + MarkedText::prose(failure.reason);
     case RoutineRunFailure::Cause::failed:
         break;
     }
-    return QStringLiteral("The run failed: ") + failure.reason;
+    return u"The run failed: " + MarkedText::prose(failure.reason);
 }
 
 bool isError(const RoutineRun &run)

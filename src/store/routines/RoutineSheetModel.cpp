@@ -28,9 +28,9 @@ RoutineSheetSelection RoutineSheetRow::selection() const
 
 namespace {
 
-constexpr std::pair<RoutineSheetKey, const char *> kKeys[] = { { RoutineSheetKey::up, "up" },
-    { RoutineSheetKey::down, "down" }, { RoutineSheetKey::left, "left" }, { RoutineSheetKey::right, "right" },
-    { RoutineSheetKey::returnKey, "return" } };
+constexpr std::pair<RoutineSheetKey, const char *> kKeys[]
+    = { { RoutineSheetKey::up, "up" }, { RoutineSheetKey::down, "down" }, { RoutineSheetKey::left, "left" },
+          { RoutineSheetKey::right, "right" }, { RoutineSheetKey::returnKey, "return" } };
 
 } // namespace
 
@@ -59,6 +59,7 @@ QList<RoutineSheetRow> RoutineSheetModel::rows() const
         RoutineSheetRow row;
         row.kind = RoutineSheetRow::Kind::file;
         row.file = file;
+        row.fileName = MarkedText::name(file.name);
         out.append(std::move(row));
     }
     if (isRunning)
@@ -149,8 +150,8 @@ RoutineSheetKeyResult RoutineSheetModel::press(RoutineSheetKey key)
             return RoutineSheetKeyResult::handled();
         }
         if (selection && selection->kind == Kind::run) {
-            const auto run = std::find_if(
-                runs.begin(), runs.end(), [this](const RoutineRun &r) { return r.at == selection->at; });
+            const auto run
+                = std::find_if(runs.begin(), runs.end(), [this](const RoutineRun &r) { return r.at == selection->at; });
             if (run != runs.end() && run->result == RoutineRunResult::ran && run->sessionId
                 && !run->sessionId->isEmpty())
                 return RoutineSheetKeyResult::openSession(*run->sessionId);

@@ -6,6 +6,7 @@
 // open and the selected row. A value kept in the window's shell state and
 // replaced by the empty model whenever the shown routine changes.
 
+#include "net/text/MarkedText.h"
 #include "store/routines/RoutineRunGroup.h"
 #include "wire/server/FolderEntry.h"
 #include "wire/server/RoutineRun.h"
@@ -42,6 +43,7 @@ struct RoutineSheetRow
     enum class Kind { file, running, run, group };
     Kind kind = Kind::running;
     RoutineFile file; // file
+    MarkedText fileName; // file: its name as the list shows it, hidden characters as marks
     RoutineRun run; // run
     qsizetype index = 0; // run: its position among the runs
     RoutineRunGroup group; // group

@@ -1,9 +1,12 @@
 #include "store/routines/RoutineText.h"
 
 #include "net/ServerError.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/session/SessionStats.h"
-#include "net/text/HiddenMarks.h"
+
+#include <cmath>
+#include <limits>
 
 namespace halvery::RoutineText {
 
@@ -31,11 +34,23 @@ std::optional<RoutineCaption> caption(const RoutineInfo &routine, double nowMs)
     return RoutineCaption { nextText(*routine.nextRunAt, nowMs), false };
 }
 
-QString sheetSchedule(const RoutineInfo &routine, double nowMs)
+MarkedText sheetSchedule(const RoutineInfo &routine, double nowMs)
 {
+    const MarkedText schedule = MarkedText::name(routine.scheduleText);
     if (!routine.enabled || !routine.nextRunAt)
-        return routine.scheduleText;
-    return routine.scheduleText + QStringLiteral(", ") + nextText(*routine.nextRunAt, nowMs);
+        return schedule;
+    return schedule + u", " + MarkedText::name(nextText(*routine.nextRunAt, nowMs));
+}
+
+double nextCountdownChange(const RoutineInfo &routine, double nowMs)
+{
+    if (!routine.enabled || !routine.nextRunAt || !(*routine.nextRunAt > nowMs))
+        return std::numeric_limits<double>::infinity();
+    // The count is of whole minutes left: it steps down just after the next
+    // run's time less a whole number of minutes.
+    const double left = *routine.nextRunAt - nowMs;
+    const double whole = std::floor(left / 60'000.0) * 60'000.0;
+    return *routine.nextRunAt - whole + 1;
 }
 
 QString shownName(const RoutineInfo &routine)

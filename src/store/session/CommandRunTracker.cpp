@@ -5,10 +5,15 @@
 #include "net/api/SessionsAPI.h"
 #include "net/text/HiddenMarks.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 
 namespace halvery {
+
+namespace {
+Q_LOGGING_CATEGORY(lcCommandRuns, "io.corbelt.quorvane.commandruns")
+} // namespace
 
 const QString CommandRunTracker::kLostOutput
     = QStringLiteral("Lost the command's state: the server no longer has this run");
@@ -49,12 +54,36 @@ void CommandRunTracker::toggleCollapsed(const QString &command)
     Q_EMIT changed();
 }
 
+bool CommandRunTracker::replaces(const CommandRunState &reported) const
+{
+    const auto it = m_runs.constFind(reported.command);
+    if (it == m_runs.cend())
+        return true;
+    // A failure made up here carries this computer's time of the failure, which
+    // says nothing of when the server's run started: any run the server
+    // reports wins over it, but for the one it already knew before the start.
+    if (const auto made = m_madeUp.constFind(reported.command); made != m_madeUp.cend() && made->id == it->id)
+        return !made->earlierRunID || reported.id != *made->earlierRunID;
+    return it->id == reported.id || !(it->startedAt > reported.startedAt);
+}
+
+void CommandRunTracker::storeReported(const CommandRunState &run)
+{
+    m_runs.insert(run.command, run);
+    m_madeUp.remove(run.command);
+}
+
+void CommandRunTracker::storeMadeUp(const CommandRunState &run, std::optional<QString> earlierRunID)
+{
+    m_runs.insert(run.command, run);
+    m_madeUp.insert(run.command, MadeUp { run.id, std::move(earlierRunID) });
+}
+
 void CommandRunTracker::apply(const CommandRunState &run)
 {
-    const auto it = m_runs.constFind(run.command);
-    if (it != m_runs.cend() && it->id != run.id && it->startedAt > run.startedAt)
+    if (!replaces(run))
         return;
-    m_runs.insert(run.command, run);
+    storeReported(run);
     Q_EMIT changed();
 }
 
@@ -62,15 +91,18 @@ void CommandRunTracker::applySnapshot(const QList<CommandRunState> &runs)
 {
     QSet<QString> listed;
     for (const CommandRunState &run : runs) {
-        const auto it = m_runs.constFind(run.command);
-        if (it == m_runs.cend() || it->id == run.id || !(it->startedAt > run.startedAt))
-            m_runs.insert(run.command, run);
+        if (replaces(run))
+            storeReported(run);
         listed.insert(run.id);
     }
-    for (auto it = m_runs.begin(); it != m_runs.end(); ++it) {
-        if (it->status == CommandRunStatus::running && !listed.contains(it->id) && !m_starting.contains(it.key()))
-            *it = failedRun(it->sessionId, it->command, kLostOutput);
+    QList<CommandRunState> lost;
+    for (const CommandRunState &run : std::as_const(m_runs)) {
+        if (run.status == CommandRunStatus::running && !listed.contains(run.id) && !m_starting.contains(run.command))
+            lost.append(failedRun(run.sessionId, run.command, kLostOutput));
     }
+    // Any later report of the command, the lost run's own among them, wins.
+    for (const CommandRunState &run : std::as_const(lost))
+        storeMadeUp(run, std::nullopt);
     Q_EMIT changed();
 }
 
@@ -105,8 +137,10 @@ QCoro::Task<void> CommandRunTracker::start(QString sessionID, QString command, s
     if (isRunning(command))
         co_return;
     m_collapsed.remove(command);
+    const std::optional<CommandRunState> before = run(command);
+    const std::optional<QString> earlierRunID = before ? std::optional(before->id) : std::nullopt;
     if (const std::optional<QString> why = refusal(command)) {
-        m_runs.insert(command, failedRun(sessionID, command, *why));
+        storeMadeUp(failedRun(sessionID, command, *why), earlierRunID);
         Q_EMIT changed();
         co_return;
     }
@@ -124,14 +158,22 @@ QCoro::Task<void> CommandRunTracker::start(QString sessionID, QString command, s
     if (!self)
         co_return;
     m_starting.remove(command);
+    const auto stored = m_runs.constFind(command);
     if (failure) {
-        m_runs.insert(command, failedRun(sessionID, command, userFacingMessage(failure)));
+        // A start whose answer came too late or did not decode may have
+        // started the run all the same: when the server has reported a run of
+        // the command since, its reports stand, and the failure is only logged.
+        const bool reported = stored != m_runs.cend() && stored->id != earlierRunID && !m_madeUp.contains(command);
+        const QString message = userFacingMessage(failure);
+        if (reported)
+            qCWarning(lcCommandRuns).noquote() << "The start of a run the server reported failed:" << message;
+        else
+            storeMadeUp(failedRun(sessionID, command, message), earlierRunID);
     } else {
-        const auto stored = m_runs.constFind(command);
         // The socket may have reported this run (and a later state) already.
         const bool known = stored != m_runs.cend() && stored->id == started->id;
-        if (!known && (stored == m_runs.cend() || !(stored->startedAt > started->startedAt)))
-            m_runs.insert(command, *started);
+        if (!known && replaces(*started))
+            storeReported(*started);
     }
     Q_EMIT changed();
 }

@@ -45,7 +45,9 @@ public:
     void toggleCollapsed(const QString &command);
 
     // One reported run: replaces the command's run unless the stored one is
-    // another run that started later.
+    // another run that started later. A failed run made here (a start that
+    // failed, a run the server's list lost) gives way to any run the server
+    // reports, but for the one stored before that start.
     void apply(const CommandRunState &run);
     // The server's whole list: each run applied; a run stored as running
     // that the list lacks can no longer end and is marked failed, unless
@@ -57,7 +59,8 @@ public:
 
     // Starts a run unless one is under way. A command holding control or
     // format characters (tab and line feed aside) is not sent: it fails at
-    // once, saying why. The task holds the tracker weakly.
+    // once, saying why. A start that fails after the server has reported a
+    // new run of the command leaves that run. The task holds the tracker weakly.
     QCoro::Task<void> start(QString sessionID, QString command, std::shared_ptr<SessionsAPI> api);
     // Asks the server to stop the command's running run; the stopped state
     // arrives as a `run` message. A failure is reported by stopFailed.
@@ -75,14 +78,27 @@ Q_SIGNALS:
     void stopFailed(const QString &message);
 
 private:
+    // A failed run made here, and the run stored before it (whose reports stay
+    // older news).
+    struct MadeUp
+    {
+        QString id;
+        std::optional<QString> earlierRunID;
+    };
+
     [[nodiscard]] CommandRunState failedRun(
         const QString &sessionID, const QString &command, const QString &output) const;
+    // Whether a run the server reports takes the place of the stored one.
+    [[nodiscard]] bool replaces(const CommandRunState &reported) const;
+    void storeReported(const CommandRunState &run);
+    void storeMadeUp(const CommandRunState &run, std::optional<QString> earlierRunID);
 
     Clock *m_clock;
     std::shared_ptr<SessionsAPI> m_api;
     QHash<QString, CommandRunState> m_runs;
     QSet<QString> m_starting;
     QSet<QString> m_collapsed;
+    QHash<QString, MadeUp> m_madeUp; // by command text
 };
 
 } // namespace halvery

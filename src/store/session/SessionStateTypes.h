@@ -5,26 +5,26 @@
 // small records of neighbouring features that it stores whole (panels,
 // pickers, draft attachments, pending board deletes).
 
-#include "wire/messages/AppToServer.h"
+#include "wire/board/BoardTarget.h"
 #include "wire/board/BoardView.h"
+#include "wire/board/CommandRunState.h"
 #include "wire/chat/ChatFile.h"
 #include "wire/chat/ChatImage.h"
 #include "wire/chat/ChatItem.h"
-#include "wire/session/CommandInfo.h"
-#include "wire/board/CommandRunState.h"
+#include "wire/messages/AppToServer.h"
 #include "wire/server/HooksListing.h"
 #include "wire/server/McpServerInfo.h"
+#include "wire/session/CommandInfo.h"
 #include "wire/session/SessionInfo.h"
-#include "wire/board/BoardTarget.h"
 
 #include <QtCore/QCryptographicHash>
 
-#include <algorithm>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <algorithm>
 
 #include <optional>
 #include <variant>
@@ -123,8 +123,7 @@ struct DraftImage
     // SHA-256 of the text's UTF-8 bytes.
     [[nodiscard]] static QString imageID(const QString &base64)
     {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(base64.toUtf8(), QCryptographicHash::Sha256).toHex());
+        return QString::fromLatin1(QCryptographicHash::hash(base64.toUtf8(), QCryptographicHash::Sha256).toHex());
     }
 };
 
@@ -150,6 +149,9 @@ struct SendCall
         // Sent from elsewhere than the composer (a retry): the draft is the
         // user's and stays as it is when the prompt goes out.
         bool keepsDraft = false;
+        // Made of the composer's draft (its Send, a board pick): held for the
+        // cache confirmation, it goes out as the draft stands when confirmed.
+        bool fromDraft = false;
         bool operator==(const Prompt &) const = default;
     };
     struct Command
@@ -304,7 +306,7 @@ struct PassageRequest
     {
         enum class Kind { press, sendQuestion, sendFollowUp, clearPassage };
         Kind kind = Kind::clearPassage;
-        QString key;      // press, sendQuestion
+        QString key; // press, sendQuestion
         QString question; // sendQuestion, sendFollowUp
         QString threadID; // sendFollowUp
 

@@ -33,7 +33,7 @@ SettingsCatalogInput SettingsCatalog::input(const ServerHub &hub, bool updaterRu
     SettingsCatalogInput input;
     input.updaterRuns = updaterRuns;
     for (const ServerConnection *connection : hub.connections())
-        input.servers.append({ connection->entry().id, connection->displayName() });
+        input.servers.append({ connection->entry().id, connection->displayName(), connection->isDemo() });
     input.canPush = hub.anyServerCanPush();
     input.platform = SettingsCatalogInput::Platform::mac;
     return input;
@@ -68,9 +68,17 @@ QList<SettingsMenuRow> SettingsCatalog::menuRows(const SettingsCatalogInput &inp
     return rows;
 }
 
-QList<SettingsRowSpec> SettingsCatalog::rows(const SettingsPage &page, const SettingsCatalogInput &)
+QList<SettingsRowSpec> SettingsCatalog::rows(const SettingsPage &page, const SettingsCatalogInput &input)
 {
-    return settingsCatalogRowsOf(page);
+    QList<SettingsRowSpec> rows = settingsCatalogRowsOf(page);
+    // The demo's page offers no Reconnect: a search does not find one there.
+    if (page.kind == SettingsPage::Kind::server) {
+        for (const SettingsCatalogInput::Server &server : input.servers) {
+            if (server.id == page.value && server.isDemo)
+                rows.removeIf([](const SettingsRowSpec &row) { return row.key == QLatin1String("reconnect"); });
+        }
+    }
+    return rows;
 }
 
 QList<SettingsCatalogEntry> SettingsCatalog::entries(const SettingsCatalogInput &input)

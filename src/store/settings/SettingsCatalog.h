@@ -31,6 +31,7 @@ struct SettingsCatalogInput
     {
         QString id; // the server entry's id
         QString name; // the connection's display name
+        bool isDemo = false; // the demo's: no computer to reconnect to
         bool operator==(const Server &) const = default;
     };
 

@@ -86,8 +86,14 @@ void ShellState::select(const std::optional<QString> &id, const std::optional<QS
         setSelectedID(std::nullopt);
         assign(m_selectedServerID, std::optional<QString>(), Field::selectedServerID);
     } else {
+        // The server goes with the id before either change is told: whoever
+        // follows the id reads the pair whole, and never looks a session of
+        // another server up in the previous server's store.
+        const bool serverChanged = m_selectedServerID != serverID;
+        m_selectedServerID = serverID;
         setSelectedID(id);
-        assign(m_selectedServerID, serverID, Field::selectedServerID);
+        if (serverChanged)
+            Q_EMIT changed(Field::selectedServerID);
         setShownRoutine(std::nullopt);
     }
     const std::optional<SessionKey> key = selectedKey();

@@ -15,13 +15,13 @@
 
 #include "net/Clock.h"
 #include "store/app/RoutineKey.h"
+#include "store/routines/RoutineSheetModel.h"
 #include "store/session/SessionKey.h"
 #include "store/shell/NavigationHistory.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/SessionSelection.h"
 #include "store/shell/ShellTypes.h"
 #include "store/shell/window/QuickOpenTarget.h"
-#include "store/routines/RoutineSheetModel.h"
 #include "store/shell/window/SettingsPage.h"
 #include "wire/server/FolderEntry.h"
 #include "wire/session/SessionInfo.h"
@@ -213,7 +213,8 @@ public:
     [[nodiscard]] PaneMode shownPaneMode() const;
     [[nodiscard]] bool fitsBothPanes() const;
     // The run panel's column (panel and divider); 0 when no run is open or
-    // the detail is too narrow for a column.
+    // the detail is too narrow for a column (the panel then floats over the
+    // panes). Beside chat and board side by side it leaves them their room.
     [[nodiscard]] double runPanelColumnWidth() const;
     [[nodiscard]] bool canNavigate(NavigationDirection direction, const ServerHub &hub) const;
     void navigate(NavigationDirection direction, ServerHub &hub);
@@ -333,6 +334,8 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // The run panel's column beside both panes, or beside one.
+    [[nodiscard]] double runPanelColumn(bool besideBothPanes) const;
     template <class T> void assign(T &slot, T value, Field field)
     {
         if (slot == value)

@@ -56,11 +56,22 @@ PaneMode ShellState::shownPaneMode() const
 
 double ShellState::runPanelColumnWidth() const
 {
+    return runPanelColumn(!m_isBoardOff && paneChoice().isSplit);
+}
+
+double ShellState::runPanelColumn(bool besideBothPanes) const
+{
     if (!m_subagents->openRunID())
         return 0;
     if (m_detailWidth <= 0)
         return kRunPanelWidth + kDivider;
-    const double room = m_detailWidth - kSessionColumnMinimum - kDivider;
+    // Beside chat and board side by side, the session column keeps room for
+    // both: a panel without a column of its own then floats over the panes
+    // rather than drop the chat (at 1180 points of window the column took
+    // what the chat needed and left the board alone).
+    const bool keepsBothPanes = besideBothPanes && !m_isWindowNarrow && m_detailWidth >= kBothPanesMinimum;
+    const double kept = keepsBothPanes ? kBothPanesMinimum : kSessionColumnMinimum;
+    const double room = m_detailWidth - kept - kDivider;
     if (room >= kRunPanelWidth)
         return kRunPanelWidth + kDivider;
     if (room >= kRunPanelMinimum)
@@ -70,7 +81,9 @@ double ShellState::runPanelColumnWidth() const
 
 bool ShellState::fitsBothPanes() const
 {
-    const double available = m_detailWidth > 0 ? m_detailWidth - runPanelColumnWidth() : 0;
+    // Beside both panes the run panel narrows or floats: it takes nothing
+    // they need, so an open run never keeps the split from being chosen.
+    const double available = m_detailWidth > 0 ? m_detailWidth - runPanelColumn(true) : 0;
     if (available <= 0)
         return true;
     return available >= kBothPanesMinimum && !m_isWindowNarrow;

@@ -1,10 +1,12 @@
 #include "store/sidebar/QuickOpenModel.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "net/text/HiddenMarks.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -83,12 +85,50 @@ QString flat(const SessionKey &key)
     return key.server + QChar(0) + key.session;
 }
 
+// When a session started, as its row tells it apart from a twin: the
+// date and time in the user's language.
+QString startedText(double createdAt)
+{
+    return QStringLiteral("started ")
+        + QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(createdAt)), QLocale::ShortFormat);
+}
+
+// Settings rows of one title on one page (the two "Reset" buttons of the
+// Appearance page) name the setting each stands beside: the entry before
+// it on its page.
+void tellSettingTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
+{
+    QHash<QString, QList<qsizetype>> alike;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QuickOpenRow &row = rows.at(i);
+        if (row.kind == QuickOpenKind::setting && std::holds_alternative<QuickOpenTarget::Setting>(row.target.value))
+            alike[row.title + QChar(0) + row.detail].append(i);
+    }
+    for (const QList<qsizetype> &twins : std::as_const(alike)) {
+        if (twins.size() < 2)
+            continue;
+        for (const qsizetype i : twins) {
+            QuickOpenRow &row = rows[i];
+            const QString &id = std::get<QuickOpenTarget::Setting>(row.target.value).id;
+            const QList<SettingsCatalogEntry> &entries = input.settingsEntries;
+            for (qsizetype e = 1; e < entries.size(); ++e) {
+                if (entries.at(e).id == id && entries.at(e - 1).page == entries.at(e).page) {
+                    row.detail += kDot + entries.at(e - 1).title;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 // Rows that would read alike (two sessions of one title in folders of one
 // name, or on two servers while server names are not shown; one folder path
-// on two servers) name what tells them apart: the whole folder path where
-// the folders differ, the server where the servers do.
+// on two servers; two runs of one routine) name what tells them apart: the
+// whole folder path where the folders differ, the server where the servers
+// do, else when each session started.
 void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
 {
+    tellSettingTwinsApart(rows, input);
     QHash<QString, QList<qsizetype>> alike;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QuickOpenRow &row = rows.at(i);
@@ -108,15 +148,17 @@ void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
         {
             QString server, serverName, cwd;
             bool isArchived = false;
+            double createdAt = 0;
         };
         QList<Facts> facts;
         for (const qsizetype i : twins) {
             const QuickOpenTarget &target = rows.at(i).target;
             if (const auto *key = std::get_if<SessionKey>(&target.value)) {
                 const QuickOpenInput::Session *s = byKey.value(flat(*key));
-                facts.append(s ? Facts { s->key.server, s->serverName, s->cwd, s->isArchived } : Facts {});
+                facts.append(
+                    s ? Facts { s->key.server, s->serverName, s->cwd, s->isArchived, s->createdAt } : Facts {});
             } else if (const auto *folder = std::get_if<QuickOpenTarget::Folder>(&target.value)) {
-                facts.append({ folder->server, serverNames.value(folder->server), folder->path, false });
+                facts.append({ folder->server, serverNames.value(folder->server), folder->path, false, 0 });
             }
         }
         if (facts.size() != twins.size())
@@ -135,6 +177,9 @@ void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
         const auto path = [whole = tildes.size() < cwds.size()](
                               const QString &cwd) { return whole ? cwd : FolderPathDisplay::tilde(cwd); };
         const bool namesServer = input.showsServerNames || differ(&Facts::server);
+        // Sessions of one title in one folder of one server (two runs of a
+        // routine): when each started.
+        const bool namesStart = !cwdsDiffer && !differ(&Facts::server);
         for (qsizetype n = 0; n < twins.size(); ++n) {
             QuickOpenRow &row = rows[twins.at(n)];
             const Facts &f = facts.at(n);
@@ -143,8 +188,9 @@ void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
                 row.detail = joined({ detailName(path(f.cwd)), server });
             } else {
                 const QString folder = cwdsDiffer ? path(f.cwd) : SidebarLayout::folderName(f.cwd);
-                row.detail
-                    = joined({ detailName(folder), server, f.isArchived ? QStringLiteral("Archived") : QString() });
+                row.detail = joined(
+                    { detailName(folder), server, namesStart && f.createdAt > 0 ? startedText(f.createdAt) : QString(),
+                        f.isArchived ? QStringLiteral("Archived") : QString() });
             }
         }
     }

@@ -4,7 +4,8 @@
 // entries, and app commands, ranked by how the typed query matches (tiers 0
 // to 5), capped at 50; with no query, recent and then other sessions, at
 // most 20. Rows that would read alike name what tells them apart (the
-// folder path, the server). Pure; rebuilt on every render.
+// folder path, the server, else when a session started; for a setting, the
+// one it stands beside). Pure; rebuilt on every render.
 
 #include "store/session/SessionKey.h"
 #include "store/settings/SettingsCatalog.h"
@@ -28,6 +29,7 @@ struct QuickOpenInput
         QString cwd; // the folder on the server's machine
         QString serverName;
         bool isArchived = false;
+        double createdAt = 0; // ms since 1970; 0 when unknown
         bool operator==(const Session &) const = default;
     };
     struct SettingsPageRow

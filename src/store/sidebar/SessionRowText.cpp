@@ -1,10 +1,10 @@
 #include "store/sidebar/SessionRowText.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/RelativeDate.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/session/CacheClock.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "net/text/HiddenMarks.h"
 
 #include <cmath>
 
@@ -156,7 +156,7 @@ QString SessionRowText::accessibilityText(StatusLight light, const SessionInfo &
     if (spokenLine)
         parts.append(*spokenLine);
     parts.append(folderName);
-    parts.append(light.text(session));
+    parts.append(light.text(session).shown());
     parts.append(time);
     if (hasBoardUpdate)
         parts.append(QStringLiteral("board updated"));

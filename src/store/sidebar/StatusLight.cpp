@@ -84,7 +84,7 @@ QString StatusLight::title() const
     return {};
 }
 
-QString StatusLight::text(const SessionInfo &session) const
+MarkedText StatusLight::text(const SessionInfo &session) const
 {
     switch (m_value) {
     case waiting:
@@ -92,22 +92,22 @@ QString StatusLight::text(const SessionInfo &session) const
     case background:
         return backgroundSummary(session.background.value_or(QList<BackgroundTask> {}));
     default:
-        return title();
+        return MarkedText::name(title());
     }
 }
 
-QString StatusLight::waitingSummary(const SessionInfo &session)
+MarkedText StatusLight::waitingSummary(const SessionInfo &session)
 {
     const QString reason = SessionRowTitle::cleanTitle(session.waitingReason.value_or(QString()));
     if (reason.isEmpty())
-        return QStringLiteral("Waiting for you");
-    return QStringLiteral("Waiting for you: ") + reason;
+        return u"Waiting for you";
+    return u"Waiting for you: " + MarkedText::name(reason);
 }
 
-QString StatusLight::backgroundSummary(const QList<BackgroundTask> &tasks)
+MarkedText StatusLight::backgroundSummary(const QList<BackgroundTask> &tasks)
 {
     if (tasks.isEmpty())
-        return QStringLiteral("Working in the background");
+        return u"Working in the background";
     qsizetype scripts = 0;
     for (const BackgroundTask &task : tasks)
         scripts += task.kind == BackgroundTaskKind::script ? 1 : 0;
@@ -117,7 +117,7 @@ QString StatusLight::backgroundSummary(const QList<BackgroundTask> &tasks)
         parts << QString::number(scripts) + (scripts == 1 ? QStringLiteral(" script") : QStringLiteral(" scripts"));
     if (agents > 0)
         parts << QString::number(agents) + (agents == 1 ? QStringLiteral(" agent") : QStringLiteral(" agents"));
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" running");
+    return MarkedText::name(parts.join(QStringLiteral(", ")) + QStringLiteral(" running"));
 }
 
 } // namespace halvery

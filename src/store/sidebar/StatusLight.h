@@ -4,6 +4,8 @@
 // two "not seen yet" flags. Title lines, sidebar rows, fold lines and section
 // headers all show it; its colour and painters live with the views.
 
+#include "net/text/MarkedText.h"
+
 #include <QtCore/QHashFunctions>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -33,12 +35,13 @@ public:
     // The short title ("Working", "Needs permission", ...).
     [[nodiscard]] QString title() const;
     // The long text for this session: hover help and accessibility label.
-    [[nodiscard]] QString text(const SessionInfo &session) const;
+    [[nodiscard]] MarkedText text(const SessionInfo &session) const;
 
-    // "Waiting for you: <cleaned reason>", or "Waiting for you" without a reason.
-    [[nodiscard]] static QString waitingSummary(const SessionInfo &session);
+    // "Waiting for you: <cleaned reason>", or "Waiting for you" without a
+    // reason; the server's reason shows its hidden characters as marks.
+    [[nodiscard]] static MarkedText waitingSummary(const SessionInfo &session);
     // "1 script, 2 agents running"; "Working in the background" for no task.
-    [[nodiscard]] static QString backgroundSummary(const QList<BackgroundTask> &tasks);
+    [[nodiscard]] static MarkedText backgroundSummary(const QList<BackgroundTask> &tasks);
 
 private:
     Value m_value;

@@ -8,9 +8,20 @@
 
 namespace halvery::RunTexts {
 
+namespace {
+
+constexpr char16_t kSeparatorText[] = u" \u00b7 ";
+
+} // namespace
+
 QString joined(const QStringList &parts)
 {
     return parts.join(kSeparator);
+}
+
+MarkedText joined(const QList<MarkedText> &parts)
+{
+    return MarkedText::joined(parts, kSeparatorText);
 }
 
 QString costText(const std::optional<double> &usd)
@@ -32,6 +43,19 @@ std::optional<QString> shortModelName(const std::optional<QString> &model)
     if (match.hasMatch())
         name.remove(match.capturedStart(), match.capturedLength());
     return name;
+}
+
+std::optional<MarkedText> shortModelName(const std::optional<MarkedText> &model)
+{
+    if (!model)
+        return std::nullopt;
+    const std::optional<QString> name = shortModelName(std::optional<QString>(model->source()));
+    return name ? std::optional<MarkedText>(MarkedText::name(*name)) : std::nullopt;
+}
+
+std::optional<MarkedText> markedProse(const std::optional<QString> &text)
+{
+    return text ? std::optional<MarkedText>(MarkedText::prose(*text)) : std::nullopt;
 }
 
 bool isBlank(QChar c)

@@ -4,6 +4,8 @@
 // routines: the " · " join, the cost and short model texts, the two trimmers
 // and the guarded whole-second conversion of a time difference.
 
+#include "net/text/MarkedText.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -16,6 +18,7 @@ inline constexpr QStringView kSeparator = u" \u00b7 ";
 
 // The parts joined with " · "; empty parts are kept as they are given.
 [[nodiscard]] QString joined(const QStringList &parts);
+[[nodiscard]] MarkedText joined(const QList<MarkedText> &parts);
 
 // The cost of an amount in US dollars: empty when absent or not above 0,
 // "<$0.01" below 0.005, else "$%.2f".
@@ -25,6 +28,11 @@ inline constexpr QStringView kSeparator = u" \u00b7 ";
 // digits ("claude-sonnet-4-5-20250929" -> "sonnet-4-5"); none for an absent or
 // empty model.
 [[nodiscard]] std::optional<QString> shortModelName(const std::optional<QString> &model);
+// The same of a server's model name, marked.
+[[nodiscard]] std::optional<MarkedText> shortModelName(const std::optional<MarkedText> &model);
+
+// A server's Markdown or prose, marked; none stays none.
+[[nodiscard]] std::optional<MarkedText> markedProse(const std::optional<QString> &text);
 
 // Trimmed of spaces (any Unicode space separator) and tabs at both ends; line
 // breaks stay.

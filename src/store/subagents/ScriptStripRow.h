@@ -2,6 +2,8 @@
 
 // One background script as the strip lists it.
 
+#include "net/text/MarkedText.h"
+
 #include <QtCore/QHashFunctions>
 #include <QtCore/QString>
 
@@ -20,7 +22,7 @@ enum class ScriptState { running, done, failed, stopped, ended };
 struct ScriptStripRow
 {
     QString taskId;
-    QString description;
+    MarkedText description;
     std::optional<QString> toolUseId; // the call that started it
     std::optional<double> startedAt; // ms since 1970
     ScriptState state = ScriptState::running;
@@ -31,7 +33,7 @@ struct ScriptStripRow
     qint64 depth = 0; // 1 when listed under its subagent row
     std::optional<QString> command; // for scripts the Bash tool started
     bool hasOutput = false; // the server holds stored output (ended scripts of a live session)
-    std::optional<QString> summary; // trimmed; none when blank
+    std::optional<MarkedText> summary; // Markdown, trimmed; none when blank
 
     bool operator==(const ScriptStripRow &) const = default;
 

@@ -6,7 +6,7 @@ std::optional<StopConfirmation> StopConfirmation::script(const ScriptStripRow &r
 {
     if (row.state != ScriptState::running)
         return std::nullopt;
-    return StopConfirmation { sessionID, row.taskId, QStringLiteral("Stop script \"") + row.description + QStringLiteral("\"?"),
+    return StopConfirmation { sessionID, row.taskId, u"Stop script \"" + row.description + u"\"?",
         QStringLiteral("The script stops now; its output so far stays in the chat.") };
 }
 
@@ -23,17 +23,16 @@ std::optional<StopConfirmation> StopConfirmation::workflow(const WorkflowGroup &
 {
     if (!group.stopTaskID)
         return std::nullopt;
-    return StopConfirmation { sessionID, *group.stopTaskID, QStringLiteral("Stop workflow ") + group.name + u'?',
+    return StopConfirmation { sessionID, *group.stopTaskID, u"Stop workflow " + group.name + u"?",
         workflowMessage(group.runningCount) };
 }
 
-std::optional<StopConfirmation> StopConfirmation::agent(
-    const QString &agentType, const QString &title, const std::optional<QString> &stopTaskID, const QString &sessionID)
+std::optional<StopConfirmation> StopConfirmation::agent(const MarkedText &agentType, const MarkedText &title,
+    const std::optional<QString> &stopTaskID, const QString &sessionID)
 {
     if (!stopTaskID)
         return std::nullopt;
-    return StopConfirmation { sessionID, *stopTaskID,
-        QStringLiteral("Stop agent ") + agentType + QStringLiteral(" \"") + title + QStringLiteral("\"?"),
+    return StopConfirmation { sessionID, *stopTaskID, u"Stop agent " + agentType + u" \"" + title + u"\"?",
         QStringLiteral("The agent stops now and does not finish its task.") };
 }
 

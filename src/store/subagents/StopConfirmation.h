@@ -5,6 +5,7 @@
 // agent. Made by the strip's and the run panel's stop buttons, kept as the
 // window's pending stop, sent only from the alert's "Stop".
 
+#include "net/text/MarkedText.h"
 #include "store/subagents/ScriptStripRow.h"
 #include "store/subagents/WorkflowGroup.h"
 
@@ -18,7 +19,7 @@ struct StopConfirmation
 {
     QString sessionID;
     QString taskId;
-    QString title;
+    MarkedText title; // names the script, workflow or agent as the server does, marked
     QString message;
 
     bool operator==(const StopConfirmation &) const = default;
@@ -28,7 +29,7 @@ struct StopConfirmation
     // A workflow with a stop task: "Stop workflow <name>?" and its running agents; none without one.
     [[nodiscard]] static std::optional<StopConfirmation> workflow(const WorkflowGroup &group, const QString &sessionID);
     // An agent with a stop task: `Stop agent <type> "<title>"?`; none without one.
-    [[nodiscard]] static std::optional<StopConfirmation> agent(const QString &agentType, const QString &title,
+    [[nodiscard]] static std::optional<StopConfirmation> agent(const MarkedText &agentType, const MarkedText &title,
         const std::optional<QString> &stopTaskID, const QString &sessionID);
     // "No agent is running in it.", "Its 1 running agent stops too.", "Its 3 running agents stop too."
     [[nodiscard]] static QString workflowMessage(qint64 runningAgents);

@@ -85,7 +85,7 @@ std::optional<QString> times(const SubagentRun &run, double nowMs, bool isCompac
     return start;
 }
 
-QString status(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone *zone)
+MarkedText status(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone *zone)
 {
     QStringList parts;
     if (showsTimes) {
@@ -99,13 +99,16 @@ QString status(const SubagentRun &run, double nowMs, bool showsTimes, const QTim
         parts << statePart;
     if (run.state == SubagentState::running && run.isBackground)
         parts << QStringLiteral("background");
+    QList<MarkedText> marked;
+    for (const QString &part : std::as_const(parts))
+        marked << MarkedText::name(part);
     if (const auto model = RunTexts::shortModelName(run.model))
-        parts << *model;
+        marked << MarkedText::name(*model);
     if (const auto context = contextText(run))
-        parts << *context;
+        marked << MarkedText::name(*context);
     if (const auto cost = costPart(run))
-        parts << *cost;
-    return RunTexts::joined(parts);
+        marked << MarkedText::name(*cost);
+    return RunTexts::joined(marked);
 }
 
 } // namespace
@@ -155,38 +158,38 @@ std::optional<QString> timesText(const SubagentRun &run, double nowMs, bool isCo
     return times(run, nowMs, isCompact, nullptr);
 }
 
-QString statusLine(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone &zone)
+MarkedText statusLine(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone &zone)
 {
     return status(run, nowMs, showsTimes, &zone);
 }
 
-QString statusLine(const SubagentRun &run, double nowMs, bool showsTimes)
+MarkedText statusLine(const SubagentRun &run, double nowMs, bool showsTimes)
 {
     return status(run, nowMs, showsTimes, nullptr);
 }
 
-QString statsText(const SubagentRun &run)
+MarkedText statsText(const SubagentRun &run)
 {
-    QStringList parts { QString::number(run.toolCount)
-        + (run.toolCount == 1 ? QStringLiteral(" tool call") : QStringLiteral(" tool calls")) };
+    QList<MarkedText> parts { MarkedText::name(QString::number(run.toolCount)
+        + (run.toolCount == 1 ? QStringLiteral(" tool call") : QStringLiteral(" tool calls"))) };
     if (const auto context = contextText(run))
-        parts << *context;
+        parts << MarkedText::name(*context);
     if (const auto cost = costPart(run))
-        parts << *cost;
+        parts << MarkedText::name(*cost);
     if (const auto model = RunTexts::shortModelName(run.model))
-        parts << *model;
+        parts << MarkedText::name(*model);
     return RunTexts::joined(parts);
 }
 
-QString accessibilityLabel(const ChatItem &item)
+MarkedText accessibilityLabel(const ChatItem &item)
 {
     if (!item.subagent)
-        return item.text;
+        return MarkedText::prose(item.text);
     const SubagentRun &run = *item.subagent;
-    QString label = run.agentType + QStringLiteral(" subagent: ") + run.description + QStringLiteral(", ")
-        + accessibleStateWord(run.state);
+    MarkedText label = MarkedText::name(run.agentType) + u" subagent: " + MarkedText::name(run.description) + u", "
+        + MarkedText::name(accessibleStateWord(run.state));
     if (const auto text = summary(item))
-        label += QStringLiteral(". ") + *text;
+        label += u". " + MarkedText::prose(*text);
     return label;
 }
 
@@ -252,14 +255,14 @@ std::optional<QString> prompt(const ChatItem &item)
     return std::nullopt;
 }
 
-std::optional<QString> receivedSender(const ChatItem &item)
+std::optional<MarkedText> receivedSender(const ChatItem &item)
 {
     if (item.kind != ChatItemKind::notice || !item.sender)
         return std::nullopt;
     QString sender = RunTexts::trimmedBlanks(*item.sender);
     if (sender.isEmpty())
         return std::nullopt;
-    return sender;
+    return MarkedText::name(sender);
 }
 
 } // namespace halvery::SubagentRunText

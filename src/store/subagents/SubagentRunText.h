@@ -6,6 +6,7 @@
 // the report. Every function is pure: the current time (`nowMs`, ms since
 // 1970) comes in, never read inside.
 
+#include "net/text/MarkedText.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QList>
@@ -43,15 +44,17 @@ namespace SubagentRunText {
 [[nodiscard]] std::optional<QString> timesText(const SubagentRun &run, double nowMs, bool isCompact);
 
 // "10:31:07 – … · running 1m 05s · background · sonnet-4-5 · 12k context · $0.42".
-[[nodiscard]] QString statusLine(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone &zone);
-[[nodiscard]] QString statusLine(const SubagentRun &run, double nowMs, bool showsTimes);
+// The server's model name in it shows its hidden characters as marks, as
+// do the run's type, description and summary in the texts below.
+[[nodiscard]] MarkedText statusLine(const SubagentRun &run, double nowMs, bool showsTimes, const QTimeZone &zone);
+[[nodiscard]] MarkedText statusLine(const SubagentRun &run, double nowMs, bool showsTimes);
 
 // "14 tool calls · 48k context · $0.31 · haiku-4-5".
-[[nodiscard]] QString statsText(const SubagentRun &run);
+[[nodiscard]] MarkedText statsText(const SubagentRun &run);
 
 // "Explore subagent: Find the parser, running. <summary>"; the item's text
 // for an item without a run.
-[[nodiscard]] QString accessibilityLabel(const ChatItem &item);
+[[nodiscard]] MarkedText accessibilityLabel(const ChatItem &item);
 
 // The run's summary text, trimmed; none when absent or empty.
 [[nodiscard]] std::optional<QString> summary(const ChatItem &item);
@@ -76,7 +79,7 @@ namespace SubagentRunText {
 
 // The trimmed sender of a notice that came from another sender; none
 // otherwise.
-[[nodiscard]] std::optional<QString> receivedSender(const ChatItem &item);
+[[nodiscard]] std::optional<MarkedText> receivedSender(const ChatItem &item);
 
 } // namespace SubagentRunText
 

@@ -15,9 +15,9 @@ namespace halvery {
 struct SubagentStripRow
 {
     QString id; // the run's tool-use id; a workflow agent's row id
-    QString title; // the run's description, else the item's text
-    QString agentType;
-    std::optional<QString> model;
+    MarkedText title; // the run's description, else the item's text
+    MarkedText agentType;
+    std::optional<MarkedText> model;
     SubagentState state = SubagentState::running;
     bool showsBackground = false; // the "background" note: still going after its turn
     double startedAt = 0; // ms since 1970

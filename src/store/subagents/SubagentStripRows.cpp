@@ -148,9 +148,10 @@ private:
         const SubagentRun &run = *entry.run;
         SubagentStripRow out;
         out.id = entry.useID;
-        out.title = run.description.isEmpty() ? entry.item->text : run.description;
-        out.agentType = run.agentType;
-        out.model = run.model;
+        out.title = MarkedText::name(run.description.isEmpty() ? entry.item->text : run.description);
+        out.agentType = MarkedText::name(run.agentType);
+        if (run.model)
+            out.model = MarkedText::name(*run.model);
         out.state = run.state;
         out.startedAt = run.startedAt;
         out.endedAt = run.endedAt;
@@ -209,11 +210,11 @@ std::optional<QString> scriptCommand(const ChatItem *item)
     return BashCommandLine::command(item->tool->input, item->text);
 }
 
-std::optional<QString> scriptSummary(const ChatItem *item)
+std::optional<MarkedText> scriptSummary(const ChatItem *item)
 {
     if (!item || !item->script || !item->script->runSummary)
         return std::nullopt;
-    return RunTexts::trimmedOrNone(item->script->runSummary->text);
+    return RunTexts::markedProse(RunTexts::trimmedOrNone(item->script->runSummary->text));
 }
 
 ScriptState endedState(SubagentState state)
@@ -261,7 +262,8 @@ void scriptRows(const QList<ChatItem> &chat, const QList<BackgroundTask> &backgr
             start = lastItemOfCall(*task.toolUseId);
         ScriptStripRow row;
         row.taskId = task.taskId;
-        row.description = !task.description.isEmpty() ? task.description : (start ? start->text : QString());
+        row.description
+            = MarkedText::name(!task.description.isEmpty() ? task.description : (start ? start->text : QString()));
         row.toolUseId = task.toolUseId;
         if (!row.toolUseId && start && start->tool)
             row.toolUseId = start->tool->useId;
@@ -284,7 +286,7 @@ void scriptRows(const QList<ChatItem> &chat, const QList<BackgroundTask> &backgr
         taken.insert(run.taskId);
         ScriptStripRow row;
         row.taskId = run.taskId;
-        row.description = item.text;
+        row.description = MarkedText::name(item.text);
         if (item.tool)
             row.toolUseId = item.tool->useId;
         row.startedAt = item.at;
@@ -360,10 +362,10 @@ ChatItem withOpenRunsStopped(const ChatItem &item)
     return copy;
 }
 
-QString foldedSummary(const SubagentStripContent &content)
+MarkedText foldedSummary(const SubagentStripContent &content)
 {
     qsizetype counts[5] = {};
-    QString onlyRunningType;
+    MarkedText onlyRunningType;
     for (const QList<SubagentStripRow> *rows : { &content.shown(), &content.earlier() }) {
         for (const SubagentStripRow &row : *rows) {
             ++counts[int(row.state)];
@@ -371,25 +373,26 @@ QString foldedSummary(const SubagentStripContent &content)
                 onlyRunningType = row.agentType;
         }
     }
-    QStringList parts;
+    QList<MarkedText> parts;
     const qsizetype running = counts[int(SubagentState::running)];
     if (running == 1)
-        parts << onlyRunningType + QStringLiteral(" running");
+        parts << onlyRunningType + u" running";
     else if (running > 1)
-        parts << QString::number(running) + QStringLiteral(" running");
+        parts << MarkedText::name(QString::number(running) + QStringLiteral(" running"));
     const std::pair<SubagentState, const char *> others[] = { { SubagentState::waiting, "waiting" },
         { SubagentState::done, "done" }, { SubagentState::failed, "failed" }, { SubagentState::stopped, "stopped" } };
     for (const auto &[state, word] : others) {
         if (counts[int(state)] > 0)
-            parts << QString::number(counts[int(state)]) + u' ' + QLatin1String(word);
+            parts << MarkedText::name(QString::number(counts[int(state)]) + u' ' + QLatin1String(word));
     }
     const qsizetype workflows = content.workflows().size() + content.earlierWorkflows().size();
     if (workflows > 0)
-        parts << QString::number(workflows)
-                + (workflows == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows"));
+        parts << MarkedText::name(
+            QString::number(workflows) + (workflows == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows")));
     const qsizetype scripts = content.scripts().size();
     if (scripts > 0)
-        parts << QString::number(scripts) + (scripts == 1 ? QStringLiteral(" script") : QStringLiteral(" scripts"));
+        parts << MarkedText::name(
+            QString::number(scripts) + (scripts == 1 ? QStringLiteral(" script") : QStringLiteral(" scripts")));
     return RunTexts::joined(parts);
 }
 

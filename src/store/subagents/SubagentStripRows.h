@@ -35,6 +35,6 @@ struct Input
 [[nodiscard]] ChatItem withOpenRunsStopped(const ChatItem &item);
 
 // "Explore running · 2 done · 1 failed · 1 workflow · 3 scripts".
-[[nodiscard]] QString foldedSummary(const SubagentStripContent &content);
+[[nodiscard]] MarkedText foldedSummary(const SubagentStripContent &content);
 
 } // namespace halvery::SubagentStripRows

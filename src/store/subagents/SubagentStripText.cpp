@@ -64,12 +64,12 @@ StripColumns columns(const SubagentStripRow &row, double nowMs)
     return out;
 }
 
-QString accessibilityLabel(const SubagentStripRow &row, double nowMs)
+MarkedText accessibilityLabel(const SubagentStripRow &row, double nowMs)
 {
     QString state = stateWord(row);
     if (row.hasTime)
         state += u' ' + SubagentRunText::durationText(double(row.elapsedSeconds(nowMs)));
-    return row.agentType + QStringLiteral(" subagent: ") + row.title + QStringLiteral(", ") + state;
+    return row.agentType + u" subagent: " + row.title + u", " + MarkedText::name(state);
 }
 
 StripColumns columns(const WorkflowGroup &group, double nowMs)
@@ -103,7 +103,8 @@ std::optional<QString> scriptTime(const ScriptStripRow &script, double nowMs)
 
 QString scriptStatusLine(const ScriptStripRow &script, double nowMs)
 {
-    return RunTexts::joined(QStringList { rawValue(script.state) } + scriptParts(script, nowMs, QStringLiteral("exit code")));
+    return RunTexts::joined(
+        QStringList { rawValue(script.state) } + scriptParts(script, nowMs, QStringLiteral("exit code")));
 }
 
 std::optional<QString> scriptNote(const ScriptStripRow &script)
@@ -113,14 +114,14 @@ std::optional<QString> scriptNote(const ScriptStripRow &script)
     return QStringLiteral("exit ") + QString::number(*script.exitCode);
 }
 
-QString scriptAccessibilityLabel(const ScriptStripRow &script)
+MarkedText scriptAccessibilityLabel(const ScriptStripRow &script)
 {
     QString state = rawValue(script.state);
     if (script.state != ScriptState::running && script.exitCode)
         state += QStringLiteral(", exit code ") + QString::number(*script.exitCode);
-    QString label = QStringLiteral("Background script: ") + script.description + QStringLiteral(", ") + state;
+    MarkedText label = u"Background script: " + script.description + u", " + MarkedText::name(state);
     if (script.summary)
-        label += QStringLiteral(". ") + *script.summary;
+        label += u". " + *script.summary;
     return label;
 }
 

@@ -31,7 +31,7 @@ namespace SubagentStripText {
 [[nodiscard]] std::optional<QString> stateNote(const SubagentStripRow &row);
 [[nodiscard]] StripColumns columns(const SubagentStripRow &row, double nowMs);
 // "Explore subagent: Find callers, running 1m 05s".
-[[nodiscard]] QString accessibilityLabel(const SubagentStripRow &row, double nowMs);
+[[nodiscard]] MarkedText accessibilityLabel(const SubagentStripRow &row, double nowMs);
 [[nodiscard]] StripColumns columns(const WorkflowGroup &group, double nowMs);
 [[nodiscard]] StripColumns columns(const WorkflowPhaseRow &phase, double nowMs);
 
@@ -42,7 +42,7 @@ namespace SubagentStripText {
 // "exit 1" for a finished script with an exit code; none otherwise.
 [[nodiscard]] std::optional<QString> scriptNote(const ScriptStripRow &script);
 // "Background script: npm test, failed, exit code 1. 3 tests failed".
-[[nodiscard]] QString scriptAccessibilityLabel(const ScriptStripRow &script);
+[[nodiscard]] MarkedText scriptAccessibilityLabel(const ScriptStripRow &script);
 
 } // namespace SubagentStripText
 

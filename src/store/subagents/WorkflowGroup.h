@@ -3,6 +3,7 @@
 // One workflow run as the strip and the workflow views show it: its phases
 // with their agents, and the agents outside every phase.
 
+#include "net/text/MarkedText.h"
 #include "wire/chat/WorkflowRun.h"
 
 #include <QtCore/QList>
@@ -17,9 +18,9 @@ struct WorkflowAgentRow
 {
     // "workflow:" + task id + ":" + agent id, or ":#" + index without an agent id.
     QString id;
-    QString label;
-    QString agentType; // "general-purpose" when the agent names none
-    std::optional<QString> model;
+    MarkedText label;
+    MarkedText agentType; // "general-purpose" when the agent names none
+    std::optional<MarkedText> model;
     WorkflowAgentState state = WorkflowAgentState::queued;
     qint64 toolCount = 0;
     std::optional<qint64> tokens;
@@ -29,7 +30,7 @@ struct WorkflowAgentRow
     std::optional<double> durationMs;
     std::optional<QString> agentId;
     bool hasTranscript = false;
-    std::optional<QString> runSummary; // trimmed; none when blank
+    std::optional<MarkedText> runSummary; // Markdown, trimmed; none when blank
 
     bool operator==(const WorkflowAgentRow &) const = default;
 };
@@ -38,7 +39,7 @@ struct WorkflowAgentRow
 struct WorkflowPhaseRow
 {
     qint64 id = 0; // the phase's index
-    QString title;
+    MarkedText title;
     WorkflowPhaseState state = WorkflowPhaseState::pending;
     bool isCurrent = false;
     QList<WorkflowAgentRow> agents; // by ascending agent index
@@ -56,7 +57,7 @@ struct WorkflowGroup
 {
     QString id; // the carrying item's tool-use id, else the item's id
     QString taskId;
-    QString name;
+    MarkedText name;
     WorkflowRunState state = WorkflowRunState::running;
     double startedAt = 0; // ms since 1970
     std::optional<double> endedAt;

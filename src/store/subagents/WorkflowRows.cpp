@@ -48,9 +48,10 @@ WorkflowAgentRow row(const QString &taskId, const WorkflowAgent &agent)
     WorkflowAgentRow out;
     out.id = QStringLiteral("workflow:") + taskId + u':'
         + (agent.agentId ? *agent.agentId : QString(u'#' + QString::number(agent.index)));
-    out.label = agent.label;
-    out.agentType = agent.agentType.value_or(QStringLiteral("general-purpose"));
-    out.model = agent.model;
+    out.label = MarkedText::name(agent.label);
+    out.agentType = MarkedText::name(agent.agentType.value_or(QStringLiteral("general-purpose")));
+    if (agent.model)
+        out.model = MarkedText::name(*agent.model);
     out.state = agent.state;
     out.toolCount = agent.toolCount;
     out.tokens = agent.tokens;
@@ -61,7 +62,7 @@ WorkflowAgentRow row(const QString &taskId, const WorkflowAgent &agent)
     out.agentId = agent.agentId;
     out.hasTranscript = agent.hasTranscript;
     if (agent.runSummary)
-        out.runSummary = RunTexts::trimmedOrNone(agent.runSummary->text);
+        out.runSummary = RunTexts::markedProse(RunTexts::trimmedOrNone(agent.runSummary->text));
     return out;
 }
 
@@ -80,11 +81,11 @@ WorkflowGroup group(const QString &itemID, const WorkflowRun &run, const QList<B
             current = phase.index;
     }
     QList<WorkflowAgent> agents = run.agents;
-    std::stable_sort(agents.begin(), agents.end(),
-        [](const WorkflowAgent &a, const WorkflowAgent &b) { return a.index < b.index; });
+    std::stable_sort(
+        agents.begin(), agents.end(), [](const WorkflowAgent &a, const WorkflowAgent &b) { return a.index < b.index; });
     QList<WorkflowPhase> phases = run.phases;
-    std::stable_sort(phases.begin(), phases.end(),
-        [](const WorkflowPhase &a, const WorkflowPhase &b) { return a.index < b.index; });
+    std::stable_sort(
+        phases.begin(), phases.end(), [](const WorkflowPhase &a, const WorkflowPhase &b) { return a.index < b.index; });
     QSet<qint64> phaseIndexes;
     for (const WorkflowPhase &phase : phases)
         phaseIndexes.insert(phase.index);
@@ -92,14 +93,14 @@ WorkflowGroup group(const QString &itemID, const WorkflowRun &run, const QList<B
     WorkflowGroup out;
     out.id = itemID;
     out.taskId = run.taskId;
-    out.name = run.name;
+    out.name = MarkedText::name(run.name);
     out.state = run.state;
     out.startedAt = run.startedAt;
     out.endedAt = run.endedAt;
     for (const WorkflowPhase &phase : phases) {
         WorkflowPhaseRow p;
         p.id = phase.index;
-        p.title = phase.title;
+        p.title = MarkedText::name(phase.title);
         p.state = phase.state;
         p.isCurrent = current && *current == phase.index;
         for (const WorkflowAgent &agent : agents) {

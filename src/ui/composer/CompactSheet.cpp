@@ -88,10 +88,14 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     group->setSpacing(4);
     auto *label = new QLabel(QStringLiteral("Instructions"), body);
     label->setFont(AppLook::current().font(TextStyle::caption));
-    followLookColor(label, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
+    followLookColor(
+        label, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     group->addWidget(label);
     m_field = new QLineEdit(body);
     m_field->setObjectName(QStringLiteral("compact.instructions"));
+    // Read by what it is, labelled by the caption; the example is its description.
+    m_field->setAccessibleName(label->text());
+    label->setBuddy(m_field);
     m_field->setPlaceholderText(QStringLiteral("Optional, like /compact <instructions>"));
     m_field->setText(model.instructions());
     group->addWidget(m_field);
@@ -99,7 +103,8 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     m_idle = new QLabel(body);
     m_idle->setObjectName(QStringLiteral("compact.idleText"));
     m_idle->setFont(AppLook::current().font(TextStyle::caption));
-    followLookColor(m_idle, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
+    followLookColor(
+        m_idle, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     m_idle->setWordWrap(true);
     bodyColumn->addWidget(m_idle);
     layout->addWidget(body);

@@ -78,7 +78,7 @@ void ComposerConfirmations::refresh()
         m_layout->addWidget(m_cacheCard);
     }
     if (const std::optional<ModelEffortChange> &change = m_state->pendingModelEffortChange()) {
-        ConfirmationCard::Inputs inputs { ModelEffortChoices::confirmationTitle(*change), kChangeMessage,
+        ConfirmationCard::Inputs inputs { ModelEffortChoices::confirmationTitle(*change).shown(), kChangeMessage,
             QStringLiteral("Change"), QStringLiteral("model-effort-confirmation"),
             [store, id] {
                 if (store)

@@ -5,6 +5,7 @@
 #include "ui/composer/ComposerHighlighter.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QMimeData>
@@ -31,8 +32,12 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A draft taller than the field scrolls under the app's quiet thumb, as
+    // every other text does, not a classic bar with arrows; the thumb shows
+    // only while the draft overflows.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QuietScrollBar::quiet(this);
     document()->setDocumentMargin(0);
     placeViewport();
 

@@ -347,7 +347,7 @@ void ComposerOptionsRow::refresh()
         action->setChecked(PermissionMode(action->data().toInt()) == mode);
 
     // Model and effort.
-    const QString modelName = Choices::modelTitle(Choices::pickerModel(info->model));
+    const QString modelName = Choices::modelTitle(Choices::pickerModel(info->model)).shown();
     m_model->setText(modelName);
     m_model->setEnabled(editable);
     m_model->setAccessibleDescription(modelName);
@@ -557,7 +557,7 @@ void ComposerOptionsRow::refreshPopover()
         const QString current = Choices::pickerModel(info->model);
         const QStringList choices = Choices::modelChoices(current);
         for (const QString &choice : choices)
-            inputs.titles.append(Choices::modelTitle(choice));
+            inputs.titles.append(Choices::modelTitle(choice).shown());
         inputs.selected = choices.indexOf(current);
         inputs.choose = [store, id, choices](qint64 row) {
             if (!store)

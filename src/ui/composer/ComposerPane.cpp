@@ -19,6 +19,7 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/NoticeObstacles.h"
@@ -61,8 +62,9 @@ protected:
         const double line = isDropTargeted ? 2 : 1;
         const QRectF frame = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.setBrush(AppPalette::system(SystemColor::controlBackground, AppLook::current().isDark()));
-        painter.setPen(QPen(
-            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, AppLook::current().isDark()), line));
+        painter.setPen(QPen(isDropTargeted ? AppLook::current().accent()
+                                           : AppPalette::system(SystemColor::separator, AppLook::current().isDark()),
+            line));
         painter.drawRoundedRect(frame, radius, radius);
     }
 };
@@ -98,6 +100,11 @@ QLabel *statusLine(QWidget *parent, const QString &name, bool middle = false)
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->hide();
     return label;
+}
+
+std::optional<QString> shownText(const std::optional<MarkedText> &text)
+{
+    return text ? std::optional<QString>(text->shown()) : std::nullopt;
 }
 
 void showLine(QLabel *label, const std::optional<QString> &text, const QColor &color)
@@ -349,6 +356,10 @@ void ComposerPane::buildField()
     m_editorRow = row;
     row->setObjectName(QStringLiteral("composer.editorRow"));
     m_editor = new ComposerEditor(*m_state, row);
+    // Read-only (an ended session), the editor shows no caret: the window's
+    // focus ring goes around the rounded field it sits in, not the editor.
+    m_editor->setProperty(FocusRingOverlay::kRingsFrame, QVariant::fromValue<QObject *>(field));
+    m_editor->setProperty(FocusRingOverlay::kRingsFrameRadius, metrics().fieldCornerRadius);
     // The editor area: the editor at its shown height, the preview over it.
     new ColumnFrameReporter(m_editor, m_shell, QStringLiteral("composerEditor"));
     m_preview = new LastSentPreviewView(row);
@@ -521,13 +532,14 @@ void ComposerPane::refreshRules()
         return;
     const ComposerModel composer = model();
     const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
-    showLine(m_endedLine, composer.endedLine(), secondary);
-    showLine(m_conflictLine, composer.imageConflictReason(), secondary);
-    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, AppLook::current().isDark()));
-    const std::optional<QString> folder = composer.folderMissingLine();
+    showLine(m_endedLine, shownText(composer.endedLine()), secondary);
+    showLine(m_conflictLine, shownText(composer.imageConflictReason()), secondary);
+    showLine(
+        m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, AppLook::current().isDark()));
+    const std::optional<MarkedText> folder = composer.folderMissingLine();
     showLine(m_folderLine,
         folder ? std::optional<QString>(
-            QFontMetrics(m_folderLine->font()).elidedText(*folder, Qt::ElideMiddle, std::max(40, width() - 40)))
+            QFontMetrics(m_folderLine->font()).elidedText(folder->shown(), Qt::ElideMiddle, std::max(40, width() - 40)))
                : std::nullopt,
         secondary);
     m_cacheNote->setVisible(!folder && m_state->info().has_value());
@@ -536,13 +548,13 @@ void ComposerPane::refreshRules()
     m_send->setVisible(!stops);
     m_stop->setVisible(stops);
     m_send->setEnabled(composer.canSend());
-    m_send->setToolTip(composer.sendHelp(ShortcutCatalog::display(Qt::Key_Return, 0)));
+    m_send->setToolTip(composer.sendHelp(ShortcutCatalog::display(Qt::Key_Return, 0)).shown());
     m_stop->setEnabled(!m_store->isReadOnly());
 
     const bool canCompose = composer.canCompose();
     m_editor->setReadOnly(!canCompose);
     const QString placeholder
-        = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder();
+        = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder().shown();
     if (m_editor->placeholderText() != placeholder)
         m_editor->setPlaceholderText(placeholder);
 
@@ -630,16 +642,14 @@ void ComposerPane::refreshHeight()
     const bool showsPreview = m_preview->isVisibleTo(m_editorRow) && m_preview->preview();
     const double width = m_editorRow->width() - metrics().fieldSpacing - metrics().roundButtonSize;
     double height = 0;
-    bool overflows = false;
     if (showsPreview) {
         height = std::max(line, m_preview->heightForText(width, m_editor->textTop()));
     } else {
+        // A draft that overflows scrolls under the editor's quiet thumb.
         const ComposerEditorHeight computed = ComposerEditorHeight::compute(line, m_editor->textHeight(),
             m_state->composerEditorHeight(), m_shell ? m_shell->sessionContentHeight() : 0);
         height = computed.shown;
-        overflows = computed.overflows;
     }
-    m_editor->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const double lastSent = m_lastSent->isVisibleTo(m_editorRow) ? m_lastSentHeight : -1;
     if (std::abs(height - m_editorHeight) < 0.5 && lastSent == m_shownLastSentHeight)
         return;

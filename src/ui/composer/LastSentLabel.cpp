@@ -309,7 +309,7 @@ double LastSentPreviewView::heightForText(double width, int textTop) const
     if (!m_preview)
         return 0;
     const double inset = ComposerMetrics::desktop().textInset;
-    return layoutPreview(m_preview->text, font(), width - 2 * inset, lineLimit()).height + textTop + 8;
+    return layoutPreview(m_preview->text.shown(), font(), width - 2 * inset, lineLimit()).height + textTop + 8;
 }
 
 void LastSentPreviewView::paintEvent(QPaintEvent *)
@@ -321,7 +321,7 @@ void LastSentPreviewView::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(lastSentSecondary());
     const double inset = ComposerMetrics::desktop().textInset;
-    const PreviewLines lines = layoutPreview(m_preview->text, font(), width() - 2 * inset, lineLimit());
+    const PreviewLines lines = layoutPreview(m_preview->text.shown(), font(), width() - 2 * inset, lineLimit());
     const QFontMetricsF metrics(font());
     const double lineHeight = laidOutLineHeight(font());
     double y = m_textTop;

@@ -3,6 +3,7 @@
 #include "net/Clock.h"
 #include "store/composer/SlashCompletion.h"
 #include "store/newsession/FolderPathDisplay.h"
+#include "net/text/GraphemeCut.h"
 #include "net/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/QuietScrollBar.h"
@@ -142,9 +143,7 @@ std::optional<QString> SlashSuggestions::groupHeader(const QList<ComposerSuggest
 
 QString SlashSuggestions::shownHint(const QString &hint)
 {
-    if (hint.size() <= kMaxHintLength)
-        return hint;
-    return hint.left(kMaxHintLength - 1) + QChar(0x2026);
+    return GraphemeCut::capped(hint, kMaxHintLength);
 }
 
 double SlashSuggestions::listWidth() const

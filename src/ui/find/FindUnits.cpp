@@ -3,12 +3,12 @@
 #include "net/text/HiddenMarks.h"
 #include "store/find/FindSearch.h"
 #include "store/session/SessionStateTypes.h"
+#include "store/subagents/SubagentRunText.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/NoticeHeading.h"
 #include "ui/find/FindBoardUnits.h"
 #include "ui/markdown/ChatMarkdownCache.h"
 #include "ui/markdown/MarkdownText.h"
-#include "store/subagents/SubagentRunText.h"
 #include "ui/tools/BashToolText.h"
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"
@@ -74,7 +74,9 @@ public:
         case ChatItemKind::person: {
             QList<FindRevealStep> steps = reveal;
             steps << FindRevealStep::chatItem(item.id);
-            units.append(chatUnit(chatKey(item.id), item.id, item.text, std::move(steps)));
+            // The bubble draws the prompt's rendering, hidden characters as
+            // marks: the matches counted are the ones it shows.
+            units.append(chatUnit(chatKey(item.id), item.id, m_markdown(item.text), std::move(steps)));
             return;
         }
         case ChatItemKind::claude:
@@ -116,8 +118,9 @@ public:
         visited.insert(item.id);
         const QString runID = item.tool ? item.tool->useId : item.id;
         const FindRevealStep panel = FindRevealStep::subagentPanel(panelRunID.value_or(runID));
-        const QString title
-            = item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text;
+        // As the run's row shows its title, hidden characters as marks.
+        const QString title = HiddenMarks::revealed(
+            item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text);
         units.append(chatUnit(chatKey(item.id) + QStringLiteral(":title"), item.id, title,
             panelRunID ? QList<FindRevealStep> { panel } : QList<FindRevealStep> {}));
         const std::optional<QString> report = SubagentRunText::report(item);

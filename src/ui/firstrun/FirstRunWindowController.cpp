@@ -1,6 +1,7 @@
 #include "ui/firstrun/FirstRunWindowController.h"
 
 #include "net/Clock.h"
+#include "platform/DesktopPlacement.h"
 #include "store/firstrun/FirstRunChecklist.h"
 #include "store/pairing/PairingModel.h"
 
@@ -78,19 +79,35 @@ void FirstRunWindowController::show(
     const bool shown = m_window->isVisible();
     if (!shown) {
         QWidget *owner = m_services.owner ? m_services.owner() : nullptr;
-        placeOver(owner && owner->isWindow() ? owner : nullptr);
-        followUntilPlaced(owner && owner->isWindow() ? owner : nullptr);
+        QWidget *main = owner && owner->isWindow() ? owner : nullptr;
+        if (main && DesktopPlacement::placesDialogs()) {
+            // A window manager centres the dialog over its main window when
+            // it maps it, where the main window stands by then. A place of
+            // the app's own would pin the dialog where the app last knew the
+            // main window: at the first start, before the window manager had
+            // placed it, a report that can reach the app after the window
+            // shows.
+            makeTransientFor(main);
+        } else {
+            placeOver(main);
+            followUntilPlaced(main);
+        }
     }
     bringForward(activating);
 }
 
-void FirstRunWindowController::placeOver(QWidget *owner)
+void FirstRunWindowController::makeTransientFor(QWidget *owner)
 {
     if (m_window->parentWidget() != owner) {
         // Still a window of its own; the parent makes it transient for the
         // main window (WM_TRANSIENT_FOR on X11), so it opens and stays above it.
         m_window->setParent(owner, kWindowFlags);
     }
+}
+
+void FirstRunWindowController::placeOver(QWidget *owner)
+{
+    makeTransientFor(owner);
     QScreen *screen = owner ? owner->screen() : m_window->screen();
     if (!screen)
         return;

@@ -3,9 +3,10 @@
 // The one "Set Up Halvery" window: a fixed 520 × 620 window with the
 // desktop's own title bar, made at its first showing and kept for the life
 // of the controller. It stands over the current main window as a dialog of
-// it (the desktop keeps it above that window, WM_TRANSIENT_FOR on X11),
-// centred on it once the desktop has placed it, and stays inside the
-// screen. While it shows it
+// it (the desktop keeps it above that window, WM_TRANSIENT_FOR on X11). A
+// window manager centres it over the main window where that stands when the
+// dialog maps; without one (offscreen, a bare X server) it is centred on it
+// here once placed, inside the screen. While it shows it
 // owns a checklist (polling once a second) for one server; showing it again
 // while it is open keeps that checklist and only brings the window forward.
 // Closing it (Done, Skip, Escape, Ctrl+W or the title bar) stops the polling
@@ -78,8 +79,9 @@ protected:
 private:
     void endShowing();
     void bringForward(bool activating);
-    // Makes the window stand over `owner` (kept above it by the desktop) and
-    // places it there, inside the screen's free area.
+    // Makes the window stand over `owner`: kept above it by the desktop.
+    void makeTransientFor(QWidget *owner);
+    // Makes it stand over `owner` and places it there, inside the screen's free area.
     void placeOver(QWidget *owner);
     // A main window the desktop has not placed yet (at the app's start it
     // opens with this one): it is centred over it again once it is placed

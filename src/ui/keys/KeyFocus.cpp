@@ -36,7 +36,14 @@ bool isAnyText(const QWidget *focus)
 bool isControl(const QWidget *focus)
 {
     return qobject_cast<const QAbstractButton *>(focus) || qobject_cast<const QComboBox *>(focus)
-        || qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus);
+        || qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
+        || holdsFocusedPart(focus);
+}
+
+bool holdsFocusedPart(const QWidget *focus)
+{
+    const auto *parts = dynamic_cast<const FocusedParts *>(focus);
+    return parts && parts->holdsFocusedPart();
 }
 
 bool hasAttachedSheet(const QWidget *window)

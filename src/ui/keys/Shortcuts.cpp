@@ -278,6 +278,12 @@ QKeySequence ShortcutCatalog::sequence(KitKey key)
         return QKeySequence(combination(Qt::Key_C, ModCommand));
     case KitKey::savePrompt:
         return QKeySequence(combination(Qt::Key_S, ModCommand));
+    case KitKey::cut:
+        return QKeySequence(combination(Qt::Key_X, ModCommand));
+    case KitKey::paste:
+        return QKeySequence(combination(Qt::Key_V, ModCommand));
+    case KitKey::selectAll:
+        return QKeySequence(combination(Qt::Key_A, ModCommand));
     }
     return {};
 }
@@ -302,6 +308,9 @@ QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boundKeys()
     }
     keys.append({ QStringLiteral("kit.undoNotice"), sequence(KitKey::undoNotice), KeyContext::app });
     keys.append({ QStringLiteral("kit.copy"), sequence(KitKey::copy), KeyContext::app });
+    keys.append({ QStringLiteral("kit.cut"), sequence(KitKey::cut), KeyContext::app });
+    keys.append({ QStringLiteral("kit.paste"), sequence(KitKey::paste), KeyContext::app });
+    keys.append({ QStringLiteral("kit.selectAll"), sequence(KitKey::selectAll), KeyContext::app });
     keys.append({ QStringLiteral("kit.closeSheet"), sequence(KitKey::closeSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction), KeyContext::sheet });

@@ -81,8 +81,9 @@ enum class AppShortcut {
     denyPermission,
 };
 
-// Keys the UI kit itself binds (sheets, notices, copy boxes).
-enum class KitKey { undoNotice, closeSheet, cancelSheet, defaultAction, copy, savePrompt };
+// Keys the UI kit itself binds (sheets, notices, copy boxes, the Edit menu's
+// items, which the focused widget answers: Undo there, else a notice's undo).
+enum class KitKey { undoNotice, closeSheet, cancelSheet, defaultAction, copy, savePrompt, cut, paste, selectAll };
 
 struct ShortcutInfo
 {

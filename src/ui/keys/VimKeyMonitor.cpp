@@ -10,9 +10,9 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/VimKeysState.h"
 #include "ui/keys/KeyFocus.h"
+#include "ui/keys/VimKeyEventRouter.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/markdown/FormattedCopy.h"
-#include "ui/keys/VimKeyEventRouter.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -115,7 +115,8 @@ VimKeyMonitor::VimKeyMonitor(ShellState &shell, AppStore &store, QWidget *host)
     setObjectName(QStringLiteral("keys.vimMonitor"));
     VimKeyEventRouter::shared().add(this);
     // A copy box copied from the keyboard goes out as rich text, like a copy of the Markdown.
-    shell.boardKeys().setCopier(this, [](const QString &markdown) { Clipboard::copyFormatted(FormattedCopy::make(markdown)); });
+    shell.boardKeys().setCopier(
+        this, [](const QString &markdown) { Clipboard::copyFormatted(FormattedCopy::make(markdown)); });
 }
 
 VimKeyMonitor::~VimKeyMonitor()
@@ -142,6 +143,9 @@ bool VimKeyMonitor::boardKey(const QKeyEvent &event, QWidget *window, QWidget *f
         skipNavigation = true;
         return false;
     }
+    // A list's button that holds the Tab ring takes its own Space and Return.
+    if ((*key == BoardKey::space || *key == BoardKey::enter) && KeyFocus::holdsFocusedPart(focus))
+        return false;
     const Mods m = modsOf(event);
     const bool allowed = !KeyFocus::hasAttachedSheet(window)
         && !(m_shell->isSessionListFocused() && focus && focus != window)

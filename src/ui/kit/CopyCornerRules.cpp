@@ -1,6 +1,6 @@
 #include "ui/kit/CopyCornerRules.h"
 
-#include <QtCore/QTextBoundaryFinder>
+#include "net/text/GraphemeCut.h"
 
 #include <algorithm>
 
@@ -57,15 +57,8 @@ double guide(double height, std::optional<bool> isOneLine, double firstBaseline,
 
 static QList<qsizetype> graphemeStarts(const QString &text)
 {
-    QList<qsizetype> starts;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype at = finder.toNextBoundary();
-    qsizetype previous = 0;
-    while (at != -1 && previous < text.size()) {
-        starts << previous;
-        previous = at;
-        at = finder.toNextBoundary();
-    }
+    QList<qsizetype> starts = GraphemeCut::boundaries(text);
+    starts.removeLast();
     return starts;
 }
 

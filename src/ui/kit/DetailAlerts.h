@@ -124,6 +124,10 @@ public:
 
     [[nodiscard]] AlertCard *offlineBanner() const { return m_offline; }
     [[nodiscard]] AlertCard *demoBanner() const { return m_demo; }
+    // The window's column frame under which a session screen reports where
+    // its errors float over the panes, so a list under them keeps its rows
+    // clear of them.
+    static inline const QString kFloatingErrorsFrame = QStringLiteral("floatingErrors");
     [[nodiscard]] AlertCard *serverErrorCard() const { return m_serverError; }
     [[nodiscard]] AlertCard *sessionErrorCard() const { return m_sessionError; }
 

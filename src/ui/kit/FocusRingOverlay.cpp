@@ -41,6 +41,7 @@ FocusRingOverlay::FocusRingOverlay(QWidget &window, Hooks hooks)
     : QWidget(&window)
     , m_window(&window)
     , m_hooks(std::move(hooks))
+    , m_radius(kRingRadius)
 {
     setObjectName(QStringLiteral("focusRingOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -111,26 +112,33 @@ void FocusRingOverlay::setTarget(QWidget *widget)
         return;
     }
     m_target = widget;
+    // A widget inside a rounded frame of its own is ringed around that
+    // frame, along its corners (a rectangle over a rounded field read as a
+    // square frame laid on it).
+    auto *frame = widget ? qobject_cast<QWidget *>(widget->property(kRingsFrame).value<QObject *>()) : nullptr;
+    const bool framed = frame && frame->isAncestorOf(widget);
+    m_ringed = framed ? frame : widget;
+    m_radius = framed ? widget->property(kRingsFrameRadius).toDouble() + kOutset : kRingRadius;
     m_chain.clear();
-    for (QWidget *w = widget; w && w != m_window; w = w->parentWidget())
+    for (QWidget *w = m_ringed; w && w != m_window; w = w->parentWidget())
         m_chain.append(w);
     follow();
 }
 
 void FocusRingOverlay::follow()
 {
-    if (!m_target || !m_window || !m_target->isVisible()) {
+    if (!m_target || !m_ringed || !m_window || !m_target->isVisible()) {
         hide();
         return;
     }
     // Only the part of the widget that shows: a widget half scrolled away
     // is ringed where it is seen.
-    const QRect seen = m_target->visibleRegion().boundingRect();
+    const QRect seen = m_ringed->visibleRegion().boundingRect();
     if (seen.isEmpty()) {
         hide();
         return;
     }
-    const QRect inWindow(m_target->mapTo(m_window, seen.topLeft()), seen.size());
+    const QRect inWindow(m_ringed->mapTo(m_window, seen.topLeft()), seen.size());
     const QRect ring = inWindow.adjusted(-kOutset, -kOutset, kOutset, kOutset).intersected(m_window->rect());
     setGeometry(ring);
     show();
@@ -143,7 +151,7 @@ void FocusRingOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QColor accent = AppLook::current().accent();
     paintKeyboardFocusRing(
-        painter, QRectF(rect()), accent.isValid() ? accent : AppPalette::color(PaletteColor::accentBlue), kRingRadius);
+        painter, QRectF(rect()), accent.isValid() ? accent : AppPalette::color(PaletteColor::accentBlue), m_radius);
 }
 
 } // namespace halvery

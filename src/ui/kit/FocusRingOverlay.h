@@ -22,6 +22,12 @@ class FocusRingOverlay final : public QWidget
 public:
     // The property a widget sets (true) when it draws its own focus ring.
     static constexpr const char *kDrawsOwnRing = "drawsOwnFocusRing";
+    // The properties of a widget that sits inside a rounded frame of its
+    // own (an ended session's read-only composer inside its field): the
+    // frame the ring goes around instead (a QWidget), and that frame's
+    // corner radius, which the ring follows.
+    static constexpr const char *kRingsFrame = "focusRingFrame";
+    static constexpr const char *kRingsFrameRadius = "focusRingFrameRadius";
 
     struct Hooks
     {
@@ -51,7 +57,10 @@ private:
     QPointer<QWidget> m_window;
     Hooks m_hooks;
     QPointer<QWidget> m_target;
-    QList<QPointer<QWidget>> m_chain; // the target and the widgets above it
+    // What the ring goes around: the target, or the frame it names.
+    QPointer<QWidget> m_ringed;
+    double m_radius;
+    QList<QPointer<QWidget>> m_chain; // the ringed widget and the widgets above it
 };
 
 } // namespace halvery

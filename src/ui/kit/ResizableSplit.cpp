@@ -1,9 +1,9 @@
 #include "ui/kit/ResizableSplit.h"
 
+#include "store/prefs/SettingsFile.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtCore/QSettings>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -31,7 +31,7 @@ double SplitBounds::trailingWidth(double fraction, double width) const
     return a * clamp(fraction, a);
 }
 
-SplitFractionStore::SplitFractionStore(QSettings &settings, QObject *parent)
+SplitFractionStore::SplitFractionStore(SettingsFile &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-class QSettings;
-
 namespace halvery {
+
+class SettingsFile;
 
 // The geometry rules of a two-pane split; the share is the trailing pane's fraction of the
 // width left after the 9-point handle.
@@ -33,7 +33,7 @@ class SplitFractionStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit SplitFractionStore(QSettings &settings, QObject *parent = nullptr);
+    explicit SplitFractionStore(SettingsFile &settings, QObject *parent = nullptr);
     [[nodiscard]] std::optional<double> fraction(const QString &key) const;
     void setFraction(const QString &key, double fraction);
 
@@ -41,7 +41,7 @@ Q_SIGNALS:
     void fractionChanged(const QString &key, double fraction);
 
 private:
-    QSettings &m_settings;
+    SettingsFile &m_settings;
 };
 
 // Turns a widget into a resize handle: the resize pointer, drags reported as translations

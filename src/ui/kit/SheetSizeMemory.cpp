@@ -1,6 +1,7 @@
 #include "ui/kit/SheetSizeMemory.h"
 
-#include <QtCore/QSettings>
+#include "store/prefs/SettingsFile.h"
+
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -119,7 +120,7 @@ std::optional<QSizeF> SheetSizeMemory::parse(const QString &text)
     return QSizeF(*w, *h);
 }
 
-std::optional<QSizeF> SheetSizeMemory::stored(SheetSizeKey key, const QSettings &settings)
+std::optional<QSizeF> SheetSizeMemory::stored(SheetSizeKey key, const SettingsFile &settings)
 {
     const QVariant value = settings.value(settingsKey(key));
     if (!value.isValid() || !value.canConvert<QString>())
@@ -127,7 +128,7 @@ std::optional<QSizeF> SheetSizeMemory::stored(SheetSizeKey key, const QSettings 
     return parse(value.toString());
 }
 
-void SheetSizeMemory::remember(const QSizeF &size, SheetSizeKey key, QSettings &settings)
+void SheetSizeMemory::remember(const QSizeF &size, SheetSizeKey key, SettingsFile &settings)
 {
     settings.setValue(settingsKey(key), format(size));
 }
@@ -174,8 +175,8 @@ QSizeF SheetHostWindow::contentSize()
     return QSizeF(1200, 800);
 }
 
-ResizableSheetFrame::ResizableSheetFrame(
-    QWidget *sheet, const ResizableSheetSize &size, QSettings &settings, Clock &clock, std::optional<QSizeF> hostSize)
+ResizableSheetFrame::ResizableSheetFrame(QWidget *sheet, const ResizableSheetSize &size, SettingsFile &settings,
+    Clock &clock, std::optional<QSizeF> hostSize)
     : QObject(sheet)
     , m_sheet(sheet)
     , m_size(size)

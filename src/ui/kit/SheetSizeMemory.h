@@ -9,10 +9,11 @@
 
 #include <optional>
 
-class QSettings;
 class QWidget;
 
 namespace halvery {
+
+class SettingsFile;
 
 // Sheets that remember their size.
 enum class SheetSizeKey { newSession, settings, boardSettings, hooks, mcpServers };
@@ -34,8 +35,8 @@ struct ResizableSheetSize
 // Stored sizes: "sheetSize.<key>" holds "<width>,<height>" (720.0,560.0).
 namespace SheetSizeMemory {
 [[nodiscard]] QString settingsKey(SheetSizeKey key);
-[[nodiscard]] std::optional<QSizeF> stored(SheetSizeKey key, const QSettings &settings);
-void remember(const QSizeF &size, SheetSizeKey key, QSettings &settings);
+[[nodiscard]] std::optional<QSizeF> stored(SheetSizeKey key, const SettingsFile &settings);
+void remember(const QSizeF &size, SheetSizeKey key, SettingsFile &settings);
 [[nodiscard]] QString format(const QSizeF &size);
 [[nodiscard]] std::optional<QSizeF> parse(const QString &text);
 // Per axis: max(minimum, min(host, stored or default)); unusable stored values end in the limits.
@@ -60,7 +61,7 @@ class ResizableSheetFrame : public QObject
 public:
     static constexpr qint64 kResizeSettleMs = 400;
 
-    ResizableSheetFrame(QWidget *sheet, const ResizableSheetSize &size, QSettings &settings, Clock &clock,
+    ResizableSheetFrame(QWidget *sheet, const ResizableSheetSize &size, SettingsFile &settings, Clock &clock,
         std::optional<QSizeF> hostSize = std::nullopt);
 
     [[nodiscard]] QSizeF openingSize() const { return m_openingSize; }
@@ -73,7 +74,7 @@ protected:
 private:
     QPointer<QWidget> m_sheet;
     ResizableSheetSize m_size;
-    QSettings &m_settings;
+    SettingsFile &m_settings;
     Clock &m_clock;
     QSizeF m_openingSize;
     TimerHandle m_settle;

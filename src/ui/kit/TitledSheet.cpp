@@ -76,7 +76,7 @@ void TitledSheet::setMinSize(const QSize &size)
 }
 
 ResizableSheetFrame *TitledSheet::setResizable(
-    const ResizableSheetSize &size, QSettings &settings, Clock &clock, std::optional<QSizeF> hostSize)
+    const ResizableSheetSize &size, SettingsFile &settings, Clock &clock, std::optional<QSizeF> hostSize)
 {
     delete m_frame;
     m_frame = new ResizableSheetFrame(this, size, settings, clock, hostSize);

@@ -39,7 +39,7 @@ public:
     [[nodiscard]] KitButton *doneButton() const { return m_done; }
     [[nodiscard]] QLabel *titleLabel() const { return m_title; }
     // A remembered, resizable size instead of the minimum size.
-    ResizableSheetFrame *setResizable(const ResizableSheetSize &size, QSettings &settings, Clock &clock,
+    ResizableSheetFrame *setResizable(const ResizableSheetSize &size, SettingsFile &settings, Clock &clock,
         std::optional<QSizeF> hostSize = std::nullopt);
     [[nodiscard]] ResizableSheetFrame *resizableFrame() const { return m_frame; }
 

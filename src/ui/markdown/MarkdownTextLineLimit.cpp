@@ -1,5 +1,7 @@
 #include "ui/markdown/MarkdownTextLineLimit.h"
 
+#include "net/text/GraphemeCut.h"
+
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/TextLayoutStack.h"
 
@@ -64,7 +66,8 @@ int lineCount(const AttributedTextPtr &text, double width)
 
 AttributedTextPtr candidate(const AttributedText &text, int prefix)
 {
-    int b = std::min(prefix, text.length());
+    // The cut falls between two user-perceived characters.
+    int b = int(GraphemeCut::headEnd(text.text(), std::min(prefix, text.length())));
     while (b >= 1 && isTrimmed(text.text().at(b - 1)))
         --b;
     TextAttributes attributes = text.attributesAt(b >= 1 ? b - 1 : 0);

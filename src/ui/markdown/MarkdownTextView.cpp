@@ -9,6 +9,7 @@
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/MarkdownTextViewRegistry.h"
 #include "ui/markdown/TextLayoutStack.h"
+#include "ui/pointer/AppTextSelection.h"
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QClipboard>
@@ -32,6 +33,12 @@ MarkdownTextView::MarkdownTextView(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     MarkdownTextViewRegistry::track(this);
+    // Another view, or a painted list, took the app's one selection: this one
+    // collapses, and copy on select forgets what it last copied from here.
+    AppTextSelection::join(this, [this] {
+        clearSelection();
+        m_lastCopiedSelection.reset();
+    });
 }
 
 MarkdownTextView::~MarkdownTextView() = default;
@@ -308,9 +315,7 @@ void MarkdownTextView::copy()
 
 void MarkdownTextView::clearOtherSelections()
 {
-    for (MarkdownTextView *other : MarkdownTextViewRegistry::allViews())
-        if (other != this)
-            other->clearSelection();
+    AppTextSelection::claim(this);
 }
 
 void MarkdownTextView::finishSelection()
@@ -469,6 +474,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::SelectAll) && m_allowsSelection && m_text) {
+        clearOtherSelections();
         setSelectedRange(0, m_text->length());
         return;
     }
@@ -487,14 +493,20 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
     QAction *copyAction = menu.addAction(tr("Copy"), this, &MarkdownTextView::copy);
     copyAction->setEnabled(selectedRange().second > 0);
     if (m_allowsSelection && m_text)
-        menu.addAction(tr("Select All"), this, [this] { setSelectedRange(0, m_text->length()); });
+        menu.addAction(tr("Select All"), this, [this] {
+            clearOtherSelections();
+            setSelectedRange(0, m_text->length());
+        });
     menu.exec(event->globalPos());
 }
 
 void MarkdownTextView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    clearOtherSelections();
+    // The keyboard coming back with the window, or from a menu, leaves the
+    // selection where it is (another window's may be the one shown).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        clearOtherSelections();
 }
 
 } // namespace halvery

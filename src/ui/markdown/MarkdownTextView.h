@@ -99,6 +99,7 @@ protected:
 private:
     [[nodiscard]] const TextLayoutStack *layoutStack() const;
     [[nodiscard]] std::optional<double> layoutWidth() const;
+    // Takes the app's one selection: every other text view and painted list drops its own.
     void clearOtherSelections();
     void finishSelection();
     void reportHover(std::optional<int> index);

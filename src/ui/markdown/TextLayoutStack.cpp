@@ -1,6 +1,7 @@
 #include "ui/markdown/TextLayoutStack.h"
 
 #include "ui/markdown/LineBreaker.h"
+#include "ui/theme/ColourEmojiFace.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -212,6 +213,8 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
                 continue;
             formats << QTextLayout::FormatRange { lo - start, hi - lo, charFormats.of(run.attributes, baseFont) };
         }
+        // Symbols that read as text (☑ beside ☐) draw in a text face.
+        ColourEmojiFace::addTextPresentation(p->layout.text(), p->layout.font(), formats);
         const TextAttributes &only = runs[runIndex].attributes;
         if (formats.size() == 1 && formats.first().start == 0 && formats.first().length == p->length && !only.background
             && !only.underline && !only.strikethrough && formats.first().format.font() == p->layout.font()) {

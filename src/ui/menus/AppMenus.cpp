@@ -17,11 +17,20 @@
 #include "ui/settings/WhatsNew.h"
 #include "wire/messages/AppToServer.h"
 
+#include "ui/kit/SheetPresentation.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace halvery {
 
@@ -247,6 +256,7 @@ void AppMenus::build()
             int(delta > 0 ? AppShortcut::findNext : AppShortcut::findPrevious));
     }
 
+    buildEdit();
     buildView();
     buildSession();
     buildSidebar();
@@ -264,6 +274,80 @@ void AppMenus::build()
             WhatsNewFlag::of(*w).setShown(true);
     });
     showWhen(whatsNew, [hasNotes = WhatsNew::hasNotes()] { return hasNotes; });
+    add(QStringLiteral("help.about"), QStringLiteral("About Halvery"), [this] {
+        QWidget *over = m_services.currentWindowWidget ? m_services.currentWindowWidget() : nullptr;
+        showAbout(over ? over->window() : nullptr);
+    });
+}
+
+void AppMenus::showAbout(QWidget *window)
+{
+    if (m_about) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString version = QCoreApplication::applicationVersion();
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About ") + name, name, QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("aboutDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(version.isEmpty() ? QString() : QStringLiteral("Version ") + version);
+    box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    box->setDefaultButton(QMessageBox::Ok);
+    m_about = box;
+    SheetPresentation::open(box);
+}
+
+// The Edit menu's clipboard items act on the widget that holds the keyboard,
+// as their keys do there: the menu item hands that widget the key, so a text
+// field cuts, copies or pastes its own text, a chat or board selection is
+// copied, and Undo undoes the field's typing, else the last undoable notice
+// (the same key). The items show their keys but leave them to the focused
+// widget, which answers them as before.
+void AppMenus::buildEdit()
+{
+    const auto editItem = [this](const QString &name, const QString &title, KitKey key, bool edits) {
+        const QKeySequence sequence = ShortcutCatalog::sequence(key);
+        QAction *action = add(
+            name, title,
+            [this, sequence] {
+                QWidget *target = QApplication::focusWidget();
+                if (!target && m_services.currentWindowWidget)
+                    target = m_services.currentWindowWidget();
+                if (!target || sequence.isEmpty())
+                    return;
+                const QKeyCombination combination = sequence[0];
+                QPointer<QWidget> guard(target);
+                QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+                QCoreApplication::sendEvent(target, &press);
+                if (!guard)
+                    return;
+                QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+                QCoreApplication::sendEvent(target, &release);
+            },
+            [edits] { return !edits || focusEditsText(); });
+        action->setShortcut(sequence);
+        // Shown in the menu; the key itself stays with the focused widget.
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    editItem(QStringLiteral("edit.undo"), QStringLiteral("Undo"), KitKey::undoNotice, false);
+    editItem(QStringLiteral("edit.cut"), QStringLiteral("Cut"), KitKey::cut, true);
+    editItem(QStringLiteral("edit.copy"), QStringLiteral("Copy"), KitKey::copy, false);
+    editItem(QStringLiteral("edit.paste"), QStringLiteral("Paste"), KitKey::paste, true);
+    editItem(QStringLiteral("edit.selectAll"), QStringLiteral("Select All"), KitKey::selectAll, false);
+}
+
+bool AppMenus::focusEditsText()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (const auto *line = qobject_cast<const QLineEdit *>(focus))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(focus))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(focus))
+        return !plain->isReadOnly();
+    return false;
 }
 
 void AppMenus::buildView()

@@ -10,6 +10,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,11 @@ private:
     void addShortcut(QAction *action, int shortcut);
     void showWhen(QAction *action, std::function<bool()> visible);
     void build();
+    void buildEdit();
+    // The About box over `window`: the app's name and version.
+    void showAbout(QWidget *window);
+    // Whether the widget holding the keyboard is a text the user can edit.
+    [[nodiscard]] static bool focusEditsText();
     void buildSession();
     void buildSidebar();
     void buildView();
@@ -98,6 +104,8 @@ private:
     std::optional<QStringList> m_approvalTarget;
     // How many of the menus are open now.
     int m_openMenus = 0;
+    // The About box while it shows.
+    QPointer<QWidget> m_about;
 };
 
 } // namespace halvery

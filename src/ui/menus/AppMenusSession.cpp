@@ -414,7 +414,9 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     file->addAction(action(QStringLiteral("file.closeWindow")));
     file->addAction(action(QStringLiteral("file.quit")));
     menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"),
-        { QStringLiteral("edit.find"), QStringLiteral("edit.findNext"), QStringLiteral("edit.findPrevious") });
+        { QStringLiteral("edit.undo"), {}, QStringLiteral("edit.cut"), QStringLiteral("edit.copy"),
+            QStringLiteral("edit.paste"), QStringLiteral("edit.selectAll"), {}, QStringLiteral("edit.find"),
+            QStringLiteral("edit.findNext"), QStringLiteral("edit.findPrevious") });
     menu(QStringLiteral("&View"), QStringLiteral("menu.view"),
         { QStringLiteral("view.chat"), QStringLiteral("view.board"), QStringLiteral("view.split"),
             QStringLiteral("view.togglePane"), {}, QStringLiteral("view.goToSidebar"), QStringLiteral("view.goToChat"),
@@ -468,7 +470,7 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     fill(boardMenu, board);
     fill(sessionMenu, editors);
     menu(QStringLiteral("&Help"), QStringLiteral("menu.help"),
-        { QStringLiteral("help.shortcuts"), QStringLiteral("help.whatsNew") });
+        { QStringLiteral("help.shortcuts"), QStringLiteral("help.whatsNew"), {}, QStringLiteral("help.about") });
     return bar;
 }
 

@@ -65,7 +65,7 @@ void AgentPickerList::setContent(const QList<AgentGroup> &groups, const QString 
     for (const AgentGroup &group : groups) {
         Item header;
         header.kind = group.isFoldable ? Item::Kind::foldHeader : Item::Kind::header;
-        header.title = group.title;
+        header.title = group.title.shown();
         header.isOpen = group.isOpen;
         header.count = group.rows.size();
         if (group.isFoldable)
@@ -77,8 +77,8 @@ void AgentPickerList::setContent(const QList<AgentGroup> &groups, const QString 
             Item agent;
             agent.kind = Item::Kind::agent;
             agent.stop = AgentPickerStop::agent(row.name);
-            agent.title = row.shownName;
-            agent.description = row.description;
+            agent.title = row.shownName.shown();
+            agent.description = row.description.shown();
             agent.isCurrent = selected == row.name;
             items.append(agent);
         }
@@ -178,8 +178,8 @@ void AgentPickerList::paintEvent(QPaintEvent *)
     const QMargins pad = RowChrome::kKeyboardRowPadding;
     for (const Item &item : m_items) {
         const QRect row(x, item.top, width, item.height);
-        const bool highlighted = item.kind != Item::Kind::header && item.kind != Item::Kind::empty
-            && item.stop == m_highlight;
+        const bool highlighted
+            = item.kind != Item::Kind::header && item.kind != Item::Kind::empty && item.stop == m_highlight;
         switch (item.kind) {
         case Item::Kind::none:
         case Item::Kind::agent: {
@@ -194,8 +194,8 @@ void AgentPickerList::paintEvent(QPaintEvent *)
             p.setFont(body);
             p.setPen(primary);
             const QString name = fm.elidedText(item.title, Qt::ElideRight, std::max(0, textRight - textX));
-            p.drawText(QRect(textX, inner.top(), textRight - textX, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                name);
+            p.drawText(
+                QRect(textX, inner.top(), textRight - textX, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
             textX += fm.horizontalAdvance(name) + kRowSpacing;
             if (!item.description.isEmpty() && textX < textRight) {
                 p.setPen(secondary);
@@ -204,8 +204,8 @@ void AgentPickerList::paintEvent(QPaintEvent *)
                     fm.elidedText(item.description, Qt::ElideRight, textRight - textX));
             }
             if (item.isCurrent) {
-                Symbols::paint(p, QRectF(checkLeft, inner.center().y() - 6.5, 13, 13), QStringLiteral("checkmark"),
-                    primary);
+                Symbols::paint(
+                    p, QRectF(checkLeft, inner.center().y() - 6.5, 13, 13), QStringLiteral("checkmark"), primary);
             }
             break;
         }
@@ -217,8 +217,8 @@ void AgentPickerList::paintEvent(QPaintEvent *)
         case Item::Kind::foldHeader: {
             RowChrome::paintKeyboardRow(p, QRectF(row), highlighted, accent);
             const SuggestionGroupHeader header { item.title, SuggestionGroupHeader::Fold { item.isOpen, item.count } };
-            header.paint(p, QPointF(row.left() + pad.left(), row.top() + pad.top()), row.width() - pad.left()
-                - pad.right(), dark);
+            header.paint(p, QPointF(row.left() + pad.left(), row.top() + pad.top()),
+                row.width() - pad.left() - pad.right(), dark);
             break;
         }
         case Item::Kind::empty:
@@ -368,7 +368,7 @@ void AgentPicker::syncPicker()
 void AgentPicker::refreshButton()
 {
     const std::optional<QString> &agent = m_shell.newSessionAgent();
-    m_button->setTitle({ agent.value_or(QStringLiteral("None")), QString() });
+    m_button->setTitle({ agent ? MarkedText::name(*agent) : MarkedText(u"None"), {} });
 }
 
 void AgentPicker::open()

@@ -15,8 +15,8 @@ namespace halvery {
 LaunchPickerTitle folderDefaultText(const std::optional<QString> &value)
 {
     if (value && !value->isEmpty())
-        return { *value, QStringLiteral(" default") };
-    return { QStringLiteral("Folder default"), QString() };
+        return { MarkedText::name(*value), u" default" };
+    return { u"Folder default", {} };
 }
 
 LaunchPickerButton::LaunchPickerButton(QWidget *parent)
@@ -81,16 +81,18 @@ void LaunchPickerButton::paintEvent(QPaintEvent *)
     const int textWidth = std::max(0, content.width() - kSpacing - kChevronSize);
     p.setFont(font());
     p.setOpacity(isEnabled() ? 1.0 : 0.45);
-    const int textAdvance = fm.horizontalAdvance(m_title.text);
+    const int textAdvance = fm.horizontalAdvance(m_title.text.shown());
     const QRect textRect(content.left(), content.top(), textWidth, content.height());
     p.setPen(primary);
     if (textAdvance >= textWidth || m_title.dimmed.isEmpty()) {
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_title.text, Qt::ElideRight, textWidth));
+        p.drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_title.text.shown(), Qt::ElideRight, textWidth));
     } else {
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_title.text);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_title.text.shown());
         p.setPen(secondary);
         const QRect rest = textRect.adjusted(textAdvance, 0, 0, 0);
-        p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_title.dimmed, Qt::ElideRight, rest.width()));
+        p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(m_title.dimmed.shown(), Qt::ElideRight, rest.width()));
     }
     const QRectF chevron(content.right() - kChevronSize + 1, content.center().y() - kChevronSize / 2.0 + 0.5,
         kChevronSize, kChevronSize);

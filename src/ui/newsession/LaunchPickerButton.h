@@ -6,6 +6,8 @@
 // padding), as wide as its row. A title may end in a dimmed part
 // ("Sonnet default").
 
+#include "net/text/MarkedText.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QToolButton>
 
@@ -13,13 +15,15 @@
 
 namespace halvery {
 
+// A server's value in it (a folder's default model, an agent's name) shows
+// its hidden characters as marks.
 struct LaunchPickerTitle
 {
-    QString text;
+    MarkedText text;
     // Shown after the text in the secondary colour.
-    QString dimmed;
+    MarkedText dimmed;
 
-    [[nodiscard]] QString plain() const { return text + dimmed; }
+    [[nodiscard]] QString plain() const { return text.shown() + dimmed.shown(); }
     bool operator==(const LaunchPickerTitle &) const = default;
 };
 

@@ -90,9 +90,9 @@ LaunchPickers::LaunchPickers(ShellState &shell, FolderDefaultsModel &defaults, F
         = new LaunchOptionRow(QStringLiteral("Permission mode"), QStringLiteral("permissionMode"), this);
     m_permission = menuButton(QStringLiteral("permissionMode"), QStringLiteral("Permission mode"), permissionRow);
     permissionRow->addContent(m_permission);
-    m_bypassNote = formCaption(
-        QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts"),
-        TextTone::secondary, permissionRow);
+    m_bypassNote
+        = formCaption(QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts"),
+            TextTone::secondary, permissionRow);
     m_bypassNote->setObjectName(QStringLiteral("newSessionBypassNote"));
     permissionRow->addContent(m_bypassNote);
     layout->addWidget(permissionRow);
@@ -151,10 +151,12 @@ void LaunchPickers::fillModelMenu()
 {
     const LaunchPickerTitle defaultTitle = folderDefaultText(folderDefaultModel());
     const std::optional<QString> &chosen = m_shell.newSessionModel();
-    m_model->setTitle(chosen ? LaunchPickerTitle { LaunchChoices::modelText(*chosen), QString() } : defaultTitle);
+    m_model->setTitle(
+        chosen ? LaunchPickerTitle { MarkedText::name(LaunchChoices::modelText(*chosen)), {} } : defaultTitle);
     QPointer<ShellState> shell(&m_shell);
-    fillMenu<QString>(m_model->menu(), defaultTitle.plain(), modelChoices(), chosen,
-        [](const QString &model) { return LaunchChoices::modelText(model); },
+    fillMenu<QString>(
+        m_model->menu(), defaultTitle.plain(), modelChoices(), chosen,
+        [](const QString &model) { return MarkedText::name(LaunchChoices::modelText(model)).shown(); },
         [shell](const std::optional<QString> &model) {
             if (shell)
                 shell->setNewSessionModel(model);
@@ -167,9 +169,10 @@ void LaunchPickers::fillEffortMenu()
     const LaunchPickerTitle defaultTitle
         = folderDefaultText(folderEffort ? std::optional<QString>(effortDisplay(*folderEffort)) : std::nullopt);
     const std::optional<EffortLevel> &chosen = m_shell.newSessionEffort();
-    m_effort->setTitle(chosen ? LaunchPickerTitle { effortDisplay(*chosen), QString() } : defaultTitle);
+    m_effort->setTitle(chosen ? LaunchPickerTitle { MarkedText::name(effortDisplay(*chosen)), {} } : defaultTitle);
     QPointer<ShellState> shell(&m_shell);
-    fillMenu<EffortLevel>(m_effort->menu(), defaultTitle.plain(), ModelEffortChoices::effortChoices(), chosen,
+    fillMenu<EffortLevel>(
+        m_effort->menu(), defaultTitle.plain(), ModelEffortChoices::effortChoices(), chosen,
         [](const EffortLevel &effort) { return effortDisplay(effort); },
         [shell](const std::optional<EffortLevel> &effort) {
             if (shell)
@@ -184,9 +187,10 @@ void LaunchPickers::fillPermissionMenu()
         folderMode ? std::optional<QString>(LaunchChoices::permissionLabel(*folderMode)) : std::nullopt);
     const std::optional<PermissionMode> &chosen = m_shell.newSessionPermissionMode();
     m_permission->setTitle(
-        chosen ? LaunchPickerTitle { LaunchChoices::permissionLabel(*chosen), QString() } : defaultTitle);
+        chosen ? LaunchPickerTitle { MarkedText::name(LaunchChoices::permissionLabel(*chosen)), {} } : defaultTitle);
     QPointer<ShellState> shell(&m_shell);
-    fillMenu<PermissionMode>(m_permission->menu(), defaultTitle.plain(), LaunchChoices::permissionModes(), chosen,
+    fillMenu<PermissionMode>(
+        m_permission->menu(), defaultTitle.plain(), LaunchChoices::permissionModes(), chosen,
         [](const PermissionMode &mode) { return LaunchChoices::permissionLabel(mode); },
         [shell](const std::optional<PermissionMode> &mode) {
             if (shell)
@@ -200,8 +204,8 @@ void LaunchPickers::refresh()
     fillModelMenu();
     fillEffortMenu();
     fillPermissionMenu();
-    const std::optional<QString> caption = m_agents.caption(m_shell.newSessionAgent());
-    m_agentCaption->setText(caption.value_or(QString()));
+    const std::optional<MarkedText> caption = m_agents.caption(m_shell.newSessionAgent());
+    m_agentCaption->setText(caption.value_or(MarkedText()).shown());
     m_agentCaption->setVisible(caption.has_value());
     m_agentCaption->setMaximumHeight(QFontMetrics(m_agentCaption->font()).lineSpacing() * 3 + 2);
 }

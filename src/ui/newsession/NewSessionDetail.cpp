@@ -1,6 +1,7 @@
 #include "ui/newsession/NewSessionDetail.h"
 
 #include "net/api/WorkspaceAPI.h"
+#include "net/text/MarkedText.h"
 #include "store/app/AppStore.h"
 #include "store/composer/MentionSource.h"
 #include "store/newsession/FolderAgentsModel.h"
@@ -286,8 +287,9 @@ void NewSessionDetail::follow()
         return;
     }
     m_stack->setCurrentWidget(m_page);
-    m_name->setText(folder->name);
-    static_cast<HeadElidedLabel *>(m_pathLabel)->setFullText(folder->path);
+    // The server's names for the folder, hidden characters as marks.
+    m_name->setText(MarkedText::name(folder->name).shown());
+    static_cast<HeadElidedLabel *>(m_pathLabel)->setFullText(MarkedText::name(folder->path).shown());
     if (m_path == path)
         return;
     m_path = path;

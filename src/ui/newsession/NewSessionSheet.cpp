@@ -13,6 +13,7 @@
 #include "store/newsession/NewSessionStart.h"
 #include "store/newsession/TypedFolderModel.h"
 #include "store/newsession/TypedFolderPath.h"
+#include "store/prefs/SettingsFile.h"
 #include "store/shell/ShellState.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SegmentedControl.h"
@@ -26,7 +27,6 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtCore/QSettings>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -55,7 +55,7 @@ void NewSessionSheet::installSheet(ShellViewFactories &factories)
     auto previous = factories.sheet;
     factories.sheet = [previous](const ShellSlotContext &context, ShellSheet kind) -> QWidget * {
         if (kind == ShellSheet::newSession && context.controller.isBuilt()) {
-            static QSettings sizes;
+            static SettingsFile sizes;
             return new NewSessionSheet(
                 context.controller.hub(), context.controller.clock(), context.shell, &sizes, context.parent);
         }
@@ -63,7 +63,7 @@ void NewSessionSheet::installSheet(ShellViewFactories &factories)
     };
 }
 
-NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent)
+NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell, SettingsFile *sizes, QWidget *parent)
     : QWidget(parent)
     , m_hub(hub)
     , m_clock(clock)
@@ -175,7 +175,8 @@ void NewSessionSheet::build()
     m_detail->setMinimumWidth(340);
     auto *detailLayout = new QVBoxLayout(m_detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    m_folderPage = new NewSessionDetail(m_shell, m_clock, *m_agentPicker, [this] { return pickedStore(); }, m_detail);
+    m_folderPage = new NewSessionDetail(
+        m_shell, m_clock, *m_agentPicker, [this] { return pickedStore(); }, m_detail);
     m_folderPage->onStarted = [this] { close(); };
     detailLayout->addWidget(m_folderPage);
     split->addWidget(m_detail, 1);
@@ -212,8 +213,7 @@ void NewSessionSheet::showEvent(QShowEvent *event)
     m_shownOnce = true;
     if (QWidget *sheet = window(); sheet != this) {
         if (m_sizes)
-            new ResizableSheetFrame(sheet, ResizableSheetSize::standard(SheetSizeKey::newSession), *m_sizes,
-                m_clock);
+            new ResizableSheetFrame(sheet, ResizableSheetSize::standard(SheetSizeKey::newSession), *m_sizes, m_clock);
         QPointer<NewSessionSheet> self(this);
         OutsideClickCloser::shared().add(sheet, true, false, [self] {
             if (self)

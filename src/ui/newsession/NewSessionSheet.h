@@ -21,9 +21,10 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSettings;
 
 namespace halvery {
+
+class SettingsFile;
 
 class AgentPickerModel;
 class Clock;
@@ -47,7 +48,7 @@ class NewSessionSheet final : public QWidget
 public:
     static constexpr qsizetype kRecentShown = 5;
 
-    NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent = nullptr);
+    NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell, SettingsFile *sizes, QWidget *parent = nullptr);
     ~NewSessionSheet() override;
 
     // Makes the sheet the body of the window's new-session sheet slot.
@@ -116,7 +117,7 @@ private:
     ServerHub &m_hub;
     Clock &m_clock;
     ShellState &m_shell;
-    QSettings *m_sizes;
+    SettingsFile *m_sizes;
     TypedFolderModel *m_typed;
     NewSessionKeyboardModel *m_keyboard;
     FolderBrowserModel *m_browser;

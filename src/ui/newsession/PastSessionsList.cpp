@@ -108,6 +108,7 @@ void PastSessionRows::setRows(
     for (const PastSession &session : sessions) {
         Row row;
         row.session = session;
+        row.title = MarkedText::name(session.title);
         row.isResuming = resumingID == session.sessionId;
         row.isDisabled = session.isOpen || resumingID.has_value() || readOnly;
         row.detail = session.isOpen ? kOpenNote : RelativeDate::named(session.updatedAt, now);
@@ -134,7 +135,7 @@ void PastSessionRows::measure(int width) const
         Row &row = rows[i];
         if (i > 0)
             y += kSpacing + 1 + kSpacing; // the divider between rows
-        row.lines = titleLines(row.session.title, textWidth);
+        row.lines = titleLines(row.title.shown(), textWidth);
         const int lines = int(row.lines.size());
         row.top = y;
         row.height = lines * titleLine + kLineSpacing + detailLine + 4;
@@ -142,8 +143,9 @@ void PastSessionRows::measure(int width) const
         if (!row.session.isOpen && !row.session.isApp) {
             const int timeWidth = QFontMetrics(detailFont()).horizontalAdvance(row.detail);
             const QSize badge = badgeSize();
-            row.badge = QRect(timeWidth + kSpacing, y + 2 + lines * titleLine + kLineSpacing
-                    + (detailLine - badge.height()) / 2, badge.width(), badge.height());
+            row.badge = QRect(timeWidth + kSpacing,
+                y + 2 + lines * titleLine + kLineSpacing + (detailLine - badge.height()) / 2, badge.width(),
+                badge.height());
         }
         y += row.height;
     }
@@ -193,8 +195,8 @@ bool PastSessionRows::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int index = rowAt(help->pos());
         if (index >= 0 && m_rows[index].badge.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), ButtonHelpText::help(ButtonHelp::pastSessionOutsideApp), this,
-                m_rows[index].badge);
+            QToolTip::showText(
+                help->globalPos(), ButtonHelpText::help(ButtonHelp::pastSessionOutsideApp), this, m_rows[index].badge);
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -255,8 +257,8 @@ void PastSessionRows::paintEvent(QPaintEvent *)
             p.setBrush(Qt::NoBrush);
             p.drawArc(QRectF(trailing.center().x() - 6, trailing.center().y() - 6, 12, 12), 90 * 16, 270 * 16);
         } else {
-            Symbols::paint(p, trailing, row.session.isOpen ? QStringLiteral("lock") : QStringLiteral("play.fill"),
-                secondary);
+            Symbols::paint(
+                p, trailing, row.session.isOpen ? QStringLiteral("lock") : QStringLiteral("play.fill"), secondary);
         }
         p.setOpacity(1.0);
     }

@@ -9,6 +9,7 @@
 // resumes its session; every row is disabled while one resumes, and open
 // sessions and read-only stores never resume.
 
+#include "net/text/MarkedText.h"
 #include "wire/server/FolderEntry.h"
 
 #include <QtCore/QPointer>
@@ -41,6 +42,7 @@ public:
     struct Row
     {
         PastSession session;
+        MarkedText title; // the server's title, hidden characters as marks
         bool isResuming = false;
         bool isDisabled = false;
         QString detail; // the relative time, or the open note

@@ -104,7 +104,6 @@ PairingSettingsView::PairingSettingsView(
     });
     refresh();
     rebuildDevices();
-    loadRelayStatus();
 }
 
 PairingSettingsView::~PairingSettingsView() = default;
@@ -137,8 +136,11 @@ void PairingSettingsView::refresh()
     m_listError->setVisible(m_listErrorText.has_value());
     m_listError->setText(m_listErrorText.value_or(QString()));
 
-    // The device list loads on display, after pairing, when the server
-    // accepts or refuses the pairing, and when the connection comes online.
+    // The device list and the relay status load on display, after pairing,
+    // when the server accepts or refuses the pairing, and when the
+    // connection comes online: the relay's QR block shows as soon as a code
+    // has paired (an unpaired server refuses to tell its relay status, and
+    // the block stayed away until Settings opened again).
     const QString key = QStringLiteral("%1-%2-%3")
                             .arg(m_pairing && m_pairing->isPaired())
                             .arg(m_pairing && m_pairing->needsPairing())
@@ -146,6 +148,7 @@ void PairingSettingsView::refresh()
     if (key != m_reloadKey) {
         m_reloadKey = key;
         reloadDevices();
+        loadRelayStatus();
     }
 }
 
@@ -158,15 +161,15 @@ void PairingSettingsView::rebuildDevices()
     if (!m_pairing)
         return;
     const double now = m_clock.nowMs();
-    for (const PairedDevice &device : m_pairing->devices()) {
+    for (const PairedDeviceRow &device : m_pairing->devices()) {
         auto *row = new QWidget(m_paired);
         row->setObjectName(QStringLiteral("pairing.device.") + device.id);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(formCaption(device.name, TextTone::primary, row, false));
-        texts->addWidget(formCaption(PairingTexts::deviceDetail(device, now), TextTone::secondary, row, false));
+        texts->addWidget(formCaption(device.name.shown(), TextTone::primary, row, false));
+        texts->addWidget(formCaption(PairingTexts::deviceDetail(device, now).shown(), TextTone::secondary, row, false));
         h->addLayout(texts);
         h->addStretch();
         if (device.isCurrent) {
@@ -222,7 +225,7 @@ QCoro::Task<void> PairingSettingsView::reloadDevices()
     refresh();
 }
 
-void PairingSettingsView::remove(const PairedDevice &device, bool confirmed)
+void PairingSettingsView::remove(const PairedDeviceRow &device, bool confirmed)
 {
     if (!m_pairing)
         return;
@@ -230,7 +233,7 @@ void PairingSettingsView::remove(const PairedDevice &device, bool confirmed)
         if (m_removeQuestion)
             return;
         // A sheet over the view's window; the answer comes back while the view lives.
-        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name;
+        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name.shown();
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(name),
             QStringLiteral("Remove %1?").arg(name), QMessageBox::Cancel, this);
         box->setObjectName(QStringLiteral("pairing.confirmRemove"));
@@ -270,12 +273,14 @@ QCoro::Task<void> PairingSettingsView::loadRelayStatus()
     if (!m_pairing)
         co_return;
     QPointer<PairingSettingsView> self(this);
+    // Only the last request's answer counts.
+    const int asked = ++m_relayStatusRequests;
     std::optional<RelayStatusInfo> status;
     try {
         status = co_await m_pairing->relayStatus();
     } catch (...) {
     }
-    if (self)
+    if (self && asked == m_relayStatusRequests)
         m_relayQR->setStatus(status);
 }
 

@@ -29,7 +29,7 @@ class Clock;
 class PairingModel;
 class RelayPairingQRModel;
 class RelayPairingQRView;
-struct PairedDevice;
+struct PairedDeviceRow;
 
 class PairingSettingsView : public QWidget
 {
@@ -44,7 +44,7 @@ public:
     QCoro::Task<void> pair();
     QCoro::Task<void> reloadDevices();
     // Removes a device after the user confirms (or at once when `confirmed`).
-    void remove(const PairedDevice &device, bool confirmed = false);
+    void remove(const PairedDeviceRow &device, bool confirmed = false);
 
     [[nodiscard]] RelayPairingQRModel &relayQR() const { return *m_relayQR; }
 
@@ -76,6 +76,7 @@ private:
     std::optional<QString> m_pairErrorText;
     std::optional<QString> m_listErrorText;
     QString m_reloadKey;
+    int m_relayStatusRequests = 0;
     QPointer<QMessageBox> m_removeQuestion;
 };
 

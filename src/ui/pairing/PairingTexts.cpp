@@ -16,11 +16,11 @@ QString relativeDate(double atMs, double nowMs)
     return RelativeDate::named(atMs, nowMs);
 }
 
-QString deviceDetail(const PairedDevice &device, double nowMs)
+MarkedText deviceDetail(const PairedDeviceRow &device, double nowMs)
 {
     if (!device.lastSeenAt)
-        return platformTitle(device) + QStringLiteral(", never connected");
-    return platformTitle(device) + QStringLiteral(", last seen ") + relativeDate(*device.lastSeenAt, nowMs);
+        return device.platform + u", never connected";
+    return device.platform + u", last seen " + MarkedText::name(relativeDate(*device.lastSeenAt, nowMs));
 }
 
 QString unpairedHint(const std::optional<QString> &platform)

@@ -2,13 +2,15 @@
 
 // Texts of the pairing views.
 
+#include "net/text/MarkedText.h"
+
 #include <QtCore/QString>
 
 #include <optional>
 
 namespace halvery {
 
-struct PairedDevice;
+struct PairedDeviceRow;
 struct PairingOffer;
 struct ServerEntry;
 
@@ -17,7 +19,7 @@ namespace PairingTexts {
 // "yesterday", "3 hours ago", "in 2 days": a moment relative to now.
 [[nodiscard]] QString relativeDate(double atMs, double nowMs);
 // "Linux, last seen yesterday" / "macOS, never connected".
-[[nodiscard]] QString deviceDetail(const PairedDevice &device, double nowMs);
+[[nodiscard]] MarkedText deviceDetail(const PairedDeviceRow &device, double nowMs);
 // The footer hint of the code form.
 [[nodiscard]] QString unpairedHint(const std::optional<QString> &platform);
 // Whether an unpaired server asks for a new QR code (reached through the

@@ -4,6 +4,7 @@
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/hub/ServerNames.h"
 #include "store/settings/SettingsCatalog.h"
 #include "store/shell/ShellState.h"
 #include "ui/keys/Shortcuts.h"
@@ -59,12 +60,16 @@ QuickOpenInput input(const ServerHub &hub, const ShellState &window)
     QuickOpenInput in;
     const std::optional<QString> preferred = preferredServer(window);
     const QList<ServerConnection *> connections = orderedConnections(hub, preferred);
-    for (ServerConnection *c : connections) {
-        const QString name = c->displayName();
+    // Two servers of one name read apart here as in the sidebar.
+    const QStringList names = distinctServerNames(connections);
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        ServerConnection *c = connections[i];
+        const QString &name = names[i];
         const QString &id = c->entry().id;
         const AppStore &store = c->store();
         for (const SessionInfo &s : store.sessions())
-            in.sessions.append({ SessionKey { id, s.id }, s.title, s.cwd, name, s.archivedAt.has_value() });
+            in.sessions.append(
+                { SessionKey { id, s.id }, s.title, s.cwd, name, s.archivedAt.has_value(), s.createdAt });
         for (const QString &recent : store.recentSelection())
             in.recents.append(SessionKey { id, recent });
     }

@@ -3,68 +3,14 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAccessibleWidget>
 
 namespace halvery {
-
-namespace {
-
-// The switch as assistive technology reads it: a check box named by its
-// label, checked while on. Its toggle and its press flip it as a click does,
-// so the owner hears of it (a plain toggle flips it without telling anyone).
-class EnabledSwitchAccessible final : public QAccessibleWidget
-{
-public:
-    explicit EnabledSwitchAccessible(EnabledSwitch *button)
-        : QAccessibleWidget(button, QAccessible::CheckBox)
-    {
-    }
-    [[nodiscard]] EnabledSwitch *button() const { return static_cast<EnabledSwitch *>(widget()); }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
-            return button()->text();
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = button()->isChecked();
-        return s;
-    }
-    QStringList actionNames() const override
-    {
-        return button()->isEnabled() ? QStringList { toggleAction(), pressAction() } : QStringList {};
-    }
-    void doAction(const QString &name) override
-    {
-        if (actionNames().contains(name))
-            button()->click();
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-};
-
-QAccessibleInterface *enabledSwitchFactory(const QString &, QObject *object)
-{
-    if (auto *button = qobject_cast<EnabledSwitch *>(object))
-        return new EnabledSwitchAccessible(button);
-    return nullptr;
-}
-
-} // namespace
 
 EnabledSwitch::EnabledSwitch(const QString &label, QWidget *parent)
     : QAbstractButton(parent)
 {
-    static const bool readable = [] {
-        QAccessible::installFactory(enabledSwitchFactory);
-        return true;
-    }();
-    Q_UNUSED(readable);
     setText(label);
     setAccessibleName(label);
     setCheckable(true);

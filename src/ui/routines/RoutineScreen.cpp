@@ -11,6 +11,7 @@
 #include "ui/kit/KitButton.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/kit/UserToggle.h"
 #include "ui/routines/EnabledSwitch.h"
 #include "ui/routines/RoutineOpenMenuButton.h"
 #include "ui/routines/RoutineScreenDetail.h"
@@ -204,10 +205,11 @@ RoutineScreen::RoutineScreen(
         if (const std::optional<RoutineInfo> r = routine())
             RoutineActions::edit(*r, m_store, m_shell);
     });
-    connect(m_enabled, &QAbstractButton::clicked, this, [this](bool checked) {
+    // A click, Space and a screen reader's toggle alike.
+    UserToggle::connect(m_enabled, this, [this](bool checked) {
         // The switch shows the store's flag until the server answers.
         if (const std::optional<RoutineInfo> r = routine())
-            m_enabled->setChecked(r->enabled);
+            UserToggle::show(m_enabled, r->enabled);
         setEnabledFlag(checked);
     });
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) { onStoreChanged(int(field)); });
@@ -552,7 +554,7 @@ void RoutineScreen::refreshHeader()
     const QString title = RoutineText::shownName(*r);
     m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, std::max(40, width() / 3)));
     m_title->setToolTip(title);
-    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs));
+    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs).shown());
 
     const QList<RoutineMenuEntry> entries
         = RoutineMenuEntry::visibleEntries(m_store ? m_store->unavailableFeatures() : QSet<QString>());
@@ -568,7 +570,7 @@ void RoutineScreen::refreshHeader()
     m_back->setVisible(m_layout == Layout::detail);
     // Navigation never depends on the store's read-only state.
     m_back->setEnabled(true);
-    m_enabled->setChecked(r->enabled);
+    UserToggle::show(m_enabled, r->enabled);
     m_enabled->setEnabled(!readOnly);
 
     const std::optional<QString> error = summaryError();
@@ -647,6 +649,10 @@ void RoutineScreen::scheduleTick()
             if (run.at <= now && now - run.at < 60'000.0)
                 next = std::min(next, SessionRow::nextRedraw(now, run.at));
     }
+    // The schedule line's countdown steps with the next run's own minute, as
+    // the sidebar's caption does.
+    if (const std::optional<RoutineInfo> r = routine())
+        next = std::min(next, RoutineText::nextCountdownChange(*r, now));
     if (m_tick.isActive() && m_tickAtMs <= next)
         return;
     m_tickAtMs = next;

@@ -1,12 +1,12 @@
 #include "ui/routines/RoutineScreenDetail.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/routines/RoutineFileText.h"
 #include "store/routines/RoutineRunText.h"
 #include "store/routines/RoutineRunTime.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/StatusLight.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/kit/KitButton.h"
@@ -76,7 +76,8 @@ protected:
         StatusDot dot;
         dot.color = AppPalette::color(m_light.color, dark);
         dot.text = m_light.label;
-        dot.paint(p, QRectF(rect()), appFont(TextStyle::caption2), AppPalette::system(SystemColor::tertiaryLabel, dark));
+        dot.paint(
+            p, QRectF(rect()), appFont(TextStyle::caption2), AppPalette::system(SystemColor::tertiaryLabel, dark));
     }
 
 private:
@@ -119,8 +120,8 @@ protected:
         const QSizeF size = m_badge.size(caption);
         StatusBadge::Motion motion;
         motion.animate = false;
-        m_badge.paint(p, QRectF(content.left(), content.top(), size.width(), content.height()), caption, look.isDark(),
-            motion);
+        m_badge.paint(
+            p, QRectF(content.left(), content.top(), size.width(), content.height()), caption, look.isDark(), motion);
         const double x = content.left() + size.width() + (size.width() > 0 ? 8 : 0);
         const QFont body = appFont(TextStyle::body);
         p.setFont(body);
@@ -170,8 +171,8 @@ RoutineScreenDetail::RoutineScreenDetail(AppStore &store, QWidget *parent)
 QString RoutineScreenDetail::statusLine(const RoutineRun &run, double nowMs, const QTimeZone &zone)
 {
     return RoutineLight::of(run.result).label + kMiddleDot + RoutineLight::triggerWord(run.trigger) + kMiddleDot
-        + RoutineRunTime::rowText(run.at, nowMs, zone) + QStringLiteral(" (")
-        + SessionRow::relativeTime(run.at, nowMs) + u')';
+        + RoutineRunTime::rowText(run.at, nowMs, zone) + QStringLiteral(" (") + SessionRow::relativeTime(run.at, nowMs)
+        + u')';
 }
 
 void RoutineScreenDetail::openLink(const QUrl &url, QWidget *parent)
@@ -229,7 +230,8 @@ void RoutineScreenDetail::rebuild()
             }
         }
     }
-    const bool isLoading = ((!m_runsLoad || m_runsLoad->kind == RoutineRunsLoad::Kind::loading) && m_model.runs.isEmpty())
+    const bool isLoading
+        = ((!m_runsLoad || m_runsLoad->kind == RoutineRunsLoad::Kind::loading) && m_model.runs.isEmpty())
         || ((!m_filesLoad || m_filesLoad->kind == RoutineFilesLoad::Kind::loading) && m_model.files.isEmpty());
     Shows shows = Shows::nothing;
     if (run)
@@ -328,7 +330,7 @@ void RoutineScreenDetail::addRun(QVBoxLayout *column, const RoutineRun &run)
     statusRow->addWidget(statusText, 1);
     column->addWidget(status);
 
-    QLabel *sentence = selectableLabel(RoutineRunText::sentence(run), parent);
+    QLabel *sentence = selectableLabel(RoutineRunText::sentence(run).shown(), parent);
     sentence->setObjectName(QStringLiteral("routineSheet.sentence"));
     if (RoutineRunText::isError(run))
         detailColour(sentence, AppPalette::color(PaletteColor::errorText, dark));
@@ -436,7 +438,8 @@ void RoutineScreenDetail::addFile(QVBoxLayout *column, const RoutineFile &file)
 {
     QWidget *parent = column->parentWidget();
     if (file.text) {
-        auto *text = new MarkdownText(RoutineFileText::markdown(file.name, *file.text), MarkdownText::Look::chat, parent);
+        auto *text
+            = new MarkdownText(RoutineFileText::markdown(file.name, *file.text), MarkdownText::Look::chat, parent);
         text->setObjectName(QStringLiteral("routineSheet.fileText"));
         text->setSelectable(true);
         MarkdownMouseConfig mouse;
@@ -448,7 +451,7 @@ void RoutineScreenDetail::addFile(QVBoxLayout *column, const RoutineFile &file)
         text->setMouseConfig(mouse);
         column->addWidget(text);
     } else if (file.note) {
-        QLabel *note = SheetParts::caption(*file.note, true, parent);
+        QLabel *note = SheetParts::caption(MarkedText::prose(*file.note).shown(), true, parent);
         note->setObjectName(QStringLiteral("routineSheet.fileNote"));
         column->addWidget(note);
     }

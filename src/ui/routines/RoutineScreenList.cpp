@@ -90,6 +90,7 @@ RoutineScreenList::RoutineScreenList(AppStore &store, ShellState &shell, QWidget
     , m_runsFailure(new RetryErrorRow(QString(), viewport()))
     , m_spin(new QTimer(this))
 {
+    AccessibleRowList::install("halvery::RoutineScreenList", QStringLiteral("Routine files and runs"));
     setObjectName(QStringLiteral("routineSheet.list"));
     setAccessibleName(QStringLiteral("Routine files and runs"));
     setFrameShape(QFrame::NoFrame);
@@ -126,7 +127,7 @@ double RoutineScreenList::triggerColumnWidth()
 
 double RoutineScreenList::sessionColumnWidth()
 {
-    const StatusBadge badge(StatusLight::permission, StatusBadge::Style::compact, QStringLiteral("Needs permission"));
+    const StatusBadge badge(StatusLight::permission, StatusBadge::Style::compact, u"Needs permission");
     return std::ceil(badge.size(appFont(TextStyle::caption)).width());
 }
 
@@ -140,8 +141,17 @@ void RoutineScreenList::setContent(const RoutineSheetModel &model, std::optional
     m_nowMs = nowMs;
     m_zone = zone;
     relayout();
-    if (selectionMoved)
+    if (selectionMoved) {
         scrollToSelection();
+        QString current;
+        for (qsizetype i = 0; i < m_items.size() && m_model.selection; ++i) {
+            const Item &item = m_items[i];
+            if ((item.kind == Item::Kind::row || item.kind == Item::Kind::fold)
+                && item.row.selection() == *m_model.selection)
+                current = QStringLiteral("item:%1").arg(i);
+        }
+        AccessibleRowList::currentChanged(this, current);
+    }
 }
 
 void RoutineScreenList::relayout()
@@ -207,6 +217,7 @@ void RoutineScreenList::relayout()
         y += item.height;
     }
     m_items = std::move(items);
+    AccessibleRowList::rowsChanged(this);
     m_contentHeight = y + kInsetX;
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -324,8 +335,8 @@ void RoutineScreenList::paintEvent(QPaintEvent *)
                 m_spinAngle, ink);
             break;
         case Item::Kind::caption:
-            drawListText(p, QRectF(r.left() - kInsetX + kRowPadX, r.top(), r.width() - 2 * kRowPadX, r.height()), item.text,
-                caption, ink);
+            drawListText(p, QRectF(r.left() - kInsetX + kRowPadX, r.top(), r.width() - 2 * kRowPadX, r.height()),
+                item.text, caption, ink);
             break;
         case Item::Kind::failure:
             break; // a real widget
@@ -367,18 +378,22 @@ void RoutineScreenList::paintRow(QPainter &p, const QRectF &r, const RoutineShee
         const double sizeW = QFontMetricsF(caption2).horizontalAdvance(size) + 1;
         double end = r.right() - sizeW - kSpacing;
         const double gateW = row.file.isGate ? QFontMetricsF(caption).horizontalAdvance(QStringLiteral("Gate")) + 1 : 0;
+        const QString &name = row.fileName.shown();
         const double nameW
-            = std::min(QFontMetricsF(body).horizontalAdvance(row.file.name) + 1, end - x - (gateW > 0 ? gateW + kSpacing : 0));
-        drawListText(p, QRectF(x, r.top(), nameW, r.height()), row.file.name, body, label);
+            = std::min(QFontMetricsF(body).horizontalAdvance(name) + 1, end - x - (gateW > 0 ? gateW + kSpacing : 0));
+        drawListText(p, QRectF(x, r.top(), nameW, r.height()), name, body, label);
         x += nameW + kSpacing;
         if (row.file.isGate)
             drawListText(p, QRectF(x, r.top(), gateW, r.height()), QStringLiteral("Gate"), caption, ink);
-        drawListText(p, QRectF(r.right() - sizeW, r.top(), sizeW, r.height()), size, caption2, ink, Qt::AlignRight | Qt::AlignVCenter);
+        drawListText(p, QRectF(r.right() - sizeW, r.top(), sizeW, r.height()), size, caption2, ink,
+            Qt::AlignRight | Qt::AlignVCenter);
         break;
     }
     case RoutineSheetRow::Kind::running: {
-        paintSpinner(p, QRectF(r.left(), r.center().y() - kSpinnerMini / 2, kSpinnerMini, kSpinnerMini), m_spinAngle, ink);
-        drawListText(p, QRectF(r.left() + kSpinnerMini + kSpacing, r.top(), r.width() - kSpinnerMini - kSpacing, r.height()),
+        paintSpinner(
+            p, QRectF(r.left(), r.center().y() - kSpinnerMini / 2, kSpinnerMini, kSpinnerMini), m_spinAngle, ink);
+        drawListText(p,
+            QRectF(r.left() + kSpinnerMini + kSpacing, r.top(), r.width() - kSpinnerMini - kSpacing, r.height()),
             QStringLiteral("Running..."), body, label);
         break;
     }
@@ -387,7 +402,8 @@ void RoutineScreenList::paintRow(QPainter &p, const QRectF &r, const RoutineShee
         StatusDot dot;
         dot.color = AppPalette::color(light.color, dark);
         dot.text = light.label;
-        dot.paint(p, QRectF(r.left(), r.center().y() - StatusDot::kDiameter / 2, StatusDot::kDiameter, StatusDot::kDiameter),
+        dot.paint(p,
+            QRectF(r.left(), r.center().y() - StatusDot::kDiameter / 2, StatusDot::kDiameter, StatusDot::kDiameter),
             caption2, AppPalette::system(SystemColor::tertiaryLabel, dark));
         // Columns from the right: the session, then the trigger.
         const double sessionW = sessionColumnWidth();
@@ -398,8 +414,9 @@ void RoutineScreenList::paintRow(QPainter &p, const QRectF &r, const RoutineShee
             const QSizeF size = badge.size(caption);
             StatusBadge::Motion motion;
             motion.animate = false;
-            badge.paint(p, QRectF(sessionBox.right() - size.width(), sessionBox.top(), size.width(), sessionBox.height()),
-                caption, dark, motion);
+            badge.paint(p,
+                QRectF(sessionBox.right() - size.width(), sessionBox.top(), size.width(), sessionBox.height()), caption,
+                dark, motion);
         }
         const double triggerW = triggerColumnWidth();
         const QRectF triggerBox(sessionBox.left() - kSpacing - triggerW, r.top(), triggerW, r.height());
@@ -432,6 +449,7 @@ void RoutineScreenList::scrollContentsBy(int, int)
 {
     placeFailures();
     viewport()->update();
+    AccessibleRowList::rowsChanged(this);
 }
 
 void RoutineScreenList::keyPressEvent(QKeyEvent *event)
@@ -482,9 +500,13 @@ void RoutineScreenList::mousePressEvent(QMouseEvent *event)
     }
     setFocus(Qt::MouseFocusReason);
     const qsizetype i = itemAt(event->position());
-    if (i < 0)
-        return;
-    const Item item = m_items[i];
+    if (i >= 0)
+        press(i);
+}
+
+void RoutineScreenList::press(qsizetype index)
+{
+    const Item item = m_items[index];
     if (item.kind != Item::Kind::row && item.kind != Item::Kind::fold)
         return;
     const RoutineSheetSelection selection = item.row.selection();
@@ -492,6 +514,124 @@ void RoutineScreenList::mousePressEvent(QMouseEvent *event)
         onSelect(selection);
     if (item.kind == Item::Kind::fold && onToggleGroup)
         onToggleGroup(selection.at);
+}
+
+std::optional<qsizetype> RoutineScreenList::itemOf(const QString &rowID) const
+{
+    if (!rowID.startsWith(QLatin1String("item:")))
+        return std::nullopt;
+    bool ok = false;
+    const qsizetype index = rowID.mid(5).toLongLong(&ok);
+    if (!ok || index < 0 || index >= m_items.size() || m_items[index].kind == Item::Kind::failure)
+        return std::nullopt;
+    return index;
+}
+
+QString RoutineScreenList::spokenName(const Item &item) const
+{
+    switch (item.kind) {
+    case Item::Kind::header:
+        return item.count ? item.text + QStringLiteral(", ") + QString::number(*item.count) : item.text;
+    case Item::Kind::loading:
+        return QStringLiteral("Loading");
+    case Item::Kind::caption:
+    case Item::Kind::failure:
+        return item.text;
+    case Item::Kind::fold:
+        return RoutineRunGroups::label(item.row.group, m_nowMs, m_zone);
+    case Item::Kind::row:
+        break;
+    }
+    const RoutineSheetRow &row = item.row;
+    QStringList parts;
+    switch (row.kind) {
+    case RoutineSheetRow::Kind::file:
+        parts << row.fileName.shown();
+        if (row.file.isGate)
+            parts << QStringLiteral("Gate");
+        parts << fileSizeText(row.file.size);
+        break;
+    case RoutineSheetRow::Kind::running:
+        parts << QStringLiteral("Running...");
+        break;
+    case RoutineSheetRow::Kind::run: {
+        parts << RoutineLight::of(row.run.result).label << RoutineRunTime::rowText(row.run.at, m_nowMs, m_zone);
+        const QString trigger = RoutineLight::triggerColumnText(row.run.trigger);
+        if (!trigger.isEmpty())
+            parts << trigger;
+        if (const SessionInfo *s = sessionOf(m_store, row.run.sessionId)) {
+            const StatusLight light(*s, m_store.boardHasUpdateIfLoaded(s->id), m_store.waitIsUnseenIfLoaded(s->id));
+            parts << light.text(*s).shown();
+        }
+        break;
+    }
+    case RoutineSheetRow::Kind::group:
+        break;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList RoutineScreenList::accessibleRowIDs() const
+{
+    QStringList ids;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const QRectF r = itemRect(i);
+        if (m_items[i].kind == Item::Kind::failure || r.bottom() < 0 || r.top() > viewport()->height())
+            continue;
+        ids << QStringLiteral("item:%1").arg(i);
+    }
+    return ids;
+}
+
+bool RoutineScreenList::hasAccessibleRow(const QString &rowID) const
+{
+    return itemOf(rowID).has_value();
+}
+
+QString RoutineScreenList::accessibleRowName(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    return index ? spokenName(m_items[*index]) : QString();
+}
+
+QRect RoutineScreenList::accessibleRowRect(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    return index ? itemRect(*index).toAlignedRect() : QRect();
+}
+
+std::optional<bool> RoutineScreenList::accessibleRowExpanded(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    if (!index || m_items[*index].kind != Item::Kind::fold)
+        return std::nullopt;
+    return m_items[*index].row.isOpen;
+}
+
+std::optional<bool> RoutineScreenList::accessibleRowCurrent(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    if (!index || (m_items[*index].kind != Item::Kind::row && m_items[*index].kind != Item::Kind::fold))
+        return std::nullopt;
+    return m_model.selection && m_items[*index].row.selection() == *m_model.selection;
+}
+
+bool RoutineScreenList::accessibleRowIsHeading(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    return index && m_items[*index].kind == Item::Kind::header;
+}
+
+bool RoutineScreenList::accessibleRowOpens(const QString &rowID) const
+{
+    const std::optional<qsizetype> index = itemOf(rowID);
+    return index && (m_items[*index].kind == Item::Kind::row || m_items[*index].kind == Item::Kind::fold);
+}
+
+void RoutineScreenList::accessibleRowOpen(const QString &rowID)
+{
+    if (const std::optional<qsizetype> index = itemOf(rowID))
+        press(*index);
 }
 
 void RoutineScreenList::showEvent(QShowEvent *event)

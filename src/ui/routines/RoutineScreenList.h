@@ -7,10 +7,13 @@
 // two failure rows are real widgets. It changes nothing itself: clicks,
 // keys and retries go to the screen through the callbacks. Arrow keys and
 // Return are the screen's to use or pass on; Escape hands the focus to the
-// sidebar's session list.
+// sidebar's session list. Assistive technology reads its rows: the section
+// titles as headings, each file, run and fold line by what it shows, the
+// selected row as current; a row's press does what a click does.
 
 #include "store/app/RoutineLoads.h"
 #include "store/routines/RoutineSheetModel.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimeZone>
@@ -27,7 +30,7 @@ class AppStore;
 class RetryErrorRow;
 class ShellState;
 
-class RoutineScreenList final : public QAbstractScrollArea
+class RoutineScreenList final : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -70,6 +73,19 @@ public:
 
     QSize sizeHint() const override { return { 320, 400 }; }
 
+    // AccessibleRows: the items in view, "item:<index>" (the failure rows
+    // are widgets of their own).
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowExpanded(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowIsHeading(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -86,6 +102,10 @@ private:
     void updateSpinner();
     void scrollToSelection();
     void paintRow(QPainter &p, const QRectF &rect, const RoutineSheetRow &row, bool dark) const;
+    // What a click on the item does: selects a row, and folds or unfolds a group.
+    void press(qsizetype index);
+    [[nodiscard]] std::optional<qsizetype> itemOf(const QString &rowID) const;
+    [[nodiscard]] QString spokenName(const Item &item) const;
 
     AppStore &m_store;
     QPointer<ShellState> m_shell;

@@ -1,10 +1,11 @@
 #include "ui/servers/ModelProxyForm.h"
 
-#include "store/newsession/StoreWorkspace.h"
 #include "store/app/AppStore.h"
 #include "store/hub/TailnetAddress.h"
+#include "store/newsession/StoreWorkspace.h"
 #include "ui/kit/LaunchOptionRow.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
+#include "ui/kit/UserToggle.h"
 #include "ui/servers/FormText.h"
 #include "ui/theme/AppLook.h"
 
@@ -80,7 +81,8 @@ ModelProxyForm::ModelProxyForm(QWidget *parent)
         formCaption(QStringLiteral("Applies to sessions started after the change."), TextTone::secondary, this));
     formColumn()->addWidget(statusLine());
 
-    connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) { setEnabledValue(on); });
+    // A click, Space and a screen reader's toggle alike.
+    UserToggle::connect(m_toggle, this, [this](bool on) { setEnabledValue(on); });
     m_edit.changed = [this] { refresh(); };
     refresh();
 }
@@ -94,8 +96,8 @@ QLineEdit *ModelProxyForm::fieldRow(const QString &key, const QString &title, co
     edit->setObjectName(key);
     edit->setPlaceholderText(placeholder);
     edit->setAccessibleName(title);
-    edit->setFont(appFont(TextStyle::body, std::nullopt,
-        monospaced ? std::optional<FontDesign>(FontDesign::monospaced) : std::nullopt));
+    edit->setFont(appFont(
+        TextStyle::body, std::nullopt, monospaced ? std::optional<FontDesign>(FontDesign::monospaced) : std::nullopt));
     row->addContent(edit);
     m_fields->layout()->addWidget(row);
     // Typing edits the working copy only; Return saves it.
@@ -166,7 +168,7 @@ void ModelProxyForm::refresh()
 {
     showState(m_edit.setting.has_value(), m_edit.errorMessage, m_edit.statusMessage);
     const ModelProxySetting shown = m_edit.setting.value_or(ModelProxySetting {});
-    m_toggle->setChecked(shown.enabled);
+    UserToggle::show(m_toggle, shown.enabled);
     const auto sync = [](QLineEdit *edit, const QString &text) {
         if (edit->text() != text)
             edit->setText(text);

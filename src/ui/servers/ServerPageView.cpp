@@ -11,7 +11,9 @@
 #include "store/hub/TailnetAddress.h"
 #include "store/pairing/PairingModel.h"
 #include "store/prefs/ServerSettings.h"
+#include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SheetPresentation.h"
+#include "ui/kit/UserToggle.h"
 #include "ui/pairing/PairingSettingsView.h"
 #include "ui/servers/CompactModelSettings.h"
 #include "ui/servers/FormText.h"
@@ -179,6 +181,7 @@ void ServerPageView::build()
     m_callers = new QWidget(m_form);
     m_callersLayout = new QVBoxLayout(m_callers);
     m_callersLayout->setContentsMargins(0, 8, 0, 0);
+    m_callersLayout->addWidget(formHeader(QStringLiteral("Sessions from other servers"), m_callers));
     layout->addWidget(m_callers);
 
     m_pairingSlot = new QVBoxLayout;
@@ -212,13 +215,14 @@ void ServerPageView::build()
     connect(m_url, &QLineEdit::returnPressed, this, [this] { saveURL(); });
     connect(m_reconnect, &QPushButton::clicked, this, [this] { saveURL(); });
     connect(removeButton, &QPushButton::clicked, this, [this] { remove(); });
-    // The switches send; they move when the server reports its new state.
-    connect(m_keepAwake, &QCheckBox::clicked, this, [this](bool on) {
+    // The switches send, whichever way the user changes them; they move when
+    // the server reports its new state.
+    UserToggle::connect(m_keepAwake, this, [this](bool on) {
         if (ServerConnection *c = connection(); c && !c->store().isReadOnly())
             c->store().send(AppToServer { AppToServer::AwakeSet { on } });
         refresh();
     });
-    connect(m_summaries, &QCheckBox::clicked, this, [this](bool on) {
+    UserToggle::connect(m_summaries, this, [this](bool on) {
         if (ServerConnection *c = connection(); c && !c->store().isReadOnly())
             c->store().send(AppToServer { AppToServer::ToolSummariesSet { on } });
         refresh();
@@ -311,7 +315,8 @@ void ServerPageView::refresh()
     m_urlStatus->setVisible(!status.isEmpty());
     const ConnectionState &state = store.connection();
     m_connectionText->setVisible(!relay);
-    m_reconnect->setVisible(!relay);
+    // The demo has no computer to reconnect to.
+    m_reconnect->setVisible(!relay && !c->isDemo());
     // The demo stack is no computer: the page says so, as the demo banner does.
     if (c->isDemo()) {
         m_connectionText->setText(QStringLiteral("No computer connected"));
@@ -339,44 +344,74 @@ void ServerPageView::refresh()
     const bool hasAwake = !store.unavailableFeatures().contains(QStringLiteral("keepAwake"));
     m_keepAwake->setVisible(hasAwake);
     m_keepAwake->setText(keepAwakeTitle(plat));
-    m_keepAwake->setChecked(!store.awake() || store.awake()->isEnabled);
+    UserToggle::show(m_keepAwake, !store.awake() || store.awake()->isEnabled);
     m_keepAwake->setEnabled(store.awake() && !store.isReadOnly());
     const bool showsCaption = hasAwake && store.awake() && store.awake()->isEnabled;
     m_keepAwakeCaption->setVisible(showsCaption);
     if (showsCaption)
         m_keepAwakeCaption->setText(keepAwakeCaption(store.awake()->isHeld, plat));
-    m_summaries->setChecked(store.toolRunSummaries().value_or(false));
+    UserToggle::show(m_summaries, store.toolRunSummaries().value_or(false));
     m_summaries->setEnabled(store.toolRunSummaries() && !store.isReadOnly());
 
-    // Session callers: rebuilt from the hub's peer states.
-    while (QLayoutItem *item = m_callersLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // Session callers, from the hub's peer states.
     const QList<SessionCallerRow> rows = needsPairing ? QList<SessionCallerRow>() : sessionCallerRows(m_hub, m_entryID);
     m_callers->setVisible(!rows.isEmpty());
-    if (!rows.isEmpty())
-        m_callersLayout->addWidget(formHeader(QStringLiteral("Sessions from other servers"), m_callers));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const SessionCallerRow &row = rows[i];
-        auto *toggle = new QCheckBox(row.name + QStringLiteral(" can start sessions here"), m_callers);
-        toggle->setObjectName(
-            i == 0 ? QStringLiteral("sessions-from-other-servers") : QStringLiteral("session-caller-") + row.entryID);
-        toggle->setChecked(row.isOn);
-        toggle->setEnabled(row.isEnabled);
-        const QString caller = row.entryID;
-        connect(toggle, &QCheckBox::clicked, this, [this, caller](bool allowed) {
-            m_hub.setSessionCaller(caller, allowed, m_entryID);
-            refresh();
-        });
-        m_callersLayout->addWidget(toggle);
-        if (row.caption)
-            m_callersLayout->addWidget(formCaption(*row.caption, TextTone::secondary, m_callers));
-    }
+    showCallers(rows);
 
     m_removeSection->setVisible(!TailnetAddress::isLoopback(c->entry().url));
     m_removeFooter->setText(
         QStringLiteral("It leaves this app's list; its sessions stay on that %1.").arg(platformWord(plat)));
+}
+
+void ServerPageView::showCallers(const QList<SessionCallerRow> &rows)
+{
+    QStringList listed;
+    for (const SessionCallerRow &row : rows)
+        listed.append(row.entryID);
+    QStringList shown;
+    for (const CallerControls &controls : std::as_const(m_callerControls))
+        shown.append(controls.entryID);
+    if (listed != shown) {
+        // Other servers: other switches. Those that go may be the ones whose
+        // change is being handled now: they leave the page at once and are
+        // deleted later.
+        for (const CallerControls &controls : std::as_const(m_callerControls)) {
+            for (QWidget *widget :
+                { static_cast<QWidget *>(controls.toggle), static_cast<QWidget *>(controls.caption) }) {
+                m_callersLayout->removeWidget(widget);
+                widget->setParent(nullptr);
+                widget->deleteLater();
+            }
+        }
+        m_callerControls.clear();
+        for (const QString &caller : std::as_const(listed)) {
+            CallerControls controls { caller, new QCheckBox(m_callers), nullptr };
+            controls.caption = formCaption(QString(), TextTone::secondary, m_callers);
+            // The hub asks the server and syncs; the switch moves when the
+            // peer lists do.
+            UserToggle::connect(controls.toggle, this, [this, caller](bool allowed) {
+                m_hub.setSessionCaller(caller, allowed, m_entryID);
+                refresh();
+            });
+            m_callersLayout->addWidget(controls.toggle);
+            m_callersLayout->addWidget(controls.caption);
+            m_callerControls.append(controls);
+        }
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SessionCallerRow &row = rows[i];
+        const CallerControls &controls = m_callerControls[i];
+        // The settings search finds the first by the section's key.
+        const QString key
+            = i == 0 ? QStringLiteral("sessions-from-other-servers") : QStringLiteral("session-caller-") + row.entryID;
+        controls.toggle->setObjectName(key);
+        SettingsRowTag::tag(controls.toggle, key);
+        controls.toggle->setText(row.name + QStringLiteral(" can start sessions here"));
+        UserToggle::show(controls.toggle, row.isOn);
+        controls.toggle->setEnabled(row.isEnabled);
+        controls.caption->setText(row.caption.value_or(QString()));
+        controls.caption->setVisible(row.caption.has_value());
+    }
 }
 
 void ServerPageView::rename()

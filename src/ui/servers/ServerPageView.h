@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace halvery {
 
 class Clock;
+struct SessionCallerRow;
 class CompactModelSettings;
 class LaunchDefaultsForm;
 class ModelProxyForm;
@@ -70,6 +71,7 @@ private:
     QCoro::Task<void> probePlatform();
     [[nodiscard]] bool isRelayRouted() const;
     [[nodiscard]] std::optional<QString> platform() const;
+    void showCallers(const QList<SessionCallerRow> &rows);
 
     ServerHub &m_hub;
     Clock &m_clock;
@@ -92,6 +94,16 @@ private:
     QCheckBox *m_summaries = nullptr;
     QWidget *m_callers = nullptr;
     QVBoxLayout *m_callersLayout = nullptr;
+    // One switch and its caption per other server, in the rows' order; kept
+    // while the same servers are listed, so an update leaves the keyboard
+    // where it is.
+    struct CallerControls
+    {
+        QString entryID;
+        QCheckBox *toggle = nullptr;
+        QLabel *caption = nullptr;
+    };
+    QList<CallerControls> m_callerControls;
     PairingSettingsView *m_pairing = nullptr;
     QWidget *m_removeSection = nullptr;
     QLabel *m_removeFooter = nullptr;

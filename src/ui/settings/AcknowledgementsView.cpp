@@ -13,6 +13,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -160,19 +162,12 @@ AcknowledgementLicensePage::AcknowledgementLicensePage(const Acknowledgement &en
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("acknowledgements.license"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(12);
     QLabel *source = nullptr;
     if (const std::optional<QUrl> url = sourceURL(entry.source)) {
-        source = new QLabel(body);
+        source = new QLabel(this);
         source->setTextFormat(Qt::RichText);
         source->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                             .arg(url->toString(QUrl::FullyEncoded).toHtmlEscaped(), entry.source.toHtmlEscaped()));
@@ -180,22 +175,34 @@ AcknowledgementLicensePage::AcknowledgementLicensePage(const Acknowledgement &en
         source->setOpenExternalLinks(true);
         source->setObjectName(QStringLiteral("acknowledgements.sourceLink"));
     } else {
-        source = new QLabel(entry.source, body);
+        source = new QLabel(entry.source, this);
         source->setTextFormat(Qt::PlainText);
         selectableByPointer(source);
         source->setObjectName(QStringLiteral("acknowledgements.source"));
     }
+    source->setWordWrap(true);
     column->addWidget(source);
-    auto *license = new QLabel(entry.licenseText, body);
-    license->setObjectName(QStringLiteral("acknowledgements.licenseText"));
-    license->setTextFormat(Qt::PlainText);
-    license->setWordWrap(true);
-    license->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    license->setFont(appFont(TextStyle::body));
-    column->addWidget(license);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    QuietScrollBar::quiet(scroll);
+    // A licence runs to more than 100,000 characters: a plain text view lays
+    // out only the lines in view, so opening the page and resizing it cost
+    // what the visible lines cost (a word-wrapped label laid out the whole
+    // text each time, over a second). It scrolls itself, below the source.
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("acknowledgements.licenseText"));
+    m_text->setAccessibleName(entry.name + QStringLiteral(" license"));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setFont(appFont(TextStyle::body));
+    m_text->document()->setDocumentMargin(0);
+    // On the page's own background, as the text it replaces.
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_text->setPlainText(entry.licenseText);
+    column->addWidget(m_text, 1);
+    QuietScrollBar::quiet(m_text);
 }
 
 } // namespace halvery

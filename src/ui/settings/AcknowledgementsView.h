@@ -3,11 +3,13 @@
 // The licences list ("App" and "Server" sections, other parts nowhere; "No
 // licenses" when the bundle has none) and one entry's licence page: the
 // source as a link when it forms a URL, else selectable text, then the
-// selectable licence text.
+// selectable licence text in a view of its own that lays out only what shows.
 
 #include "store/settings/Acknowledgements.h"
 
 #include <QtWidgets/QWidget>
+
+class QPlainTextEdit;
 
 #include <QtCore/QUrl>
 
@@ -31,6 +33,11 @@ public:
     explicit AcknowledgementLicensePage(const Acknowledgement &entry, QWidget *parent = nullptr);
     // The source's address when it forms one (http, https), else none.
     [[nodiscard]] static std::optional<QUrl> sourceURL(const QString &source);
+    // The licence text's view.
+    [[nodiscard]] QPlainTextEdit *text() const { return m_text; }
+
+private:
+    QPlainTextEdit *m_text = nullptr;
 };
 
 } // namespace halvery

@@ -86,6 +86,16 @@ protected:
     }
 };
 
+// A picker of every installed family is as wide as a usual family name, not
+// as the longest: sized to its items, it would measure each of them (a
+// desktop's full font set holds hundreds) whenever its page is first shown.
+void fitToFamilyNames(QComboBox *box)
+{
+    constexpr int kFamilyNameLength = 22;
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kFamilyNameLength);
+}
+
 } // namespace
 
 QStringList AppearanceSettings::installedFamilies()
@@ -100,9 +110,12 @@ QStringList AppearanceSettings::installedFamilies()
 
 QList<AppearanceSettings::Choice> AppearanceSettings::familyChoices(const QString &stored, const QStringList &installed)
 {
-    QList<Choice> choices { { QString(), QStringLiteral("System") }, { QStringLiteral("Monospaced"), QStringLiteral("Monospaced") },
-        { QStringLiteral("Rounded"), QStringLiteral("Rounded") }, { QStringLiteral("Serif"), QStringLiteral("Serif") } };
-    const bool isBase = std::any_of(choices.cbegin(), choices.cend(), [&](const Choice &c) { return c.first == stored; });
+    QList<Choice> choices { { QString(), QStringLiteral("System") },
+        { QStringLiteral("Monospaced"), QStringLiteral("Monospaced") },
+        { QStringLiteral("Rounded"), QStringLiteral("Rounded") },
+        { QStringLiteral("Serif"), QStringLiteral("Serif") } };
+    const bool isBase
+        = std::any_of(choices.cbegin(), choices.cend(), [&](const Choice &c) { return c.first == stored; });
     if (!stored.isEmpty() && !isBase && !installed.contains(stored))
         choices.append({ stored, stored });
     for (const QString &name : installed)
@@ -154,11 +167,13 @@ AppearanceSettings::AppearanceSettings(QWidget *parent)
 
     m_textFont = new QComboBox;
     m_textFont->setObjectName(QStringLiteral("text-font.picker"));
+    fitToFamilyNames(m_textFont);
     section->add(new SettingsFormRow(QStringLiteral("text-font"), QStringLiteral("Text font"), m_textFont));
     connect(m_textFont, &QComboBox::activated, this,
         [this](int index) { write(kFontFamily, m_textFont->itemData(index).toString()); });
     m_codeFont = new QComboBox;
     m_codeFont->setObjectName(QStringLiteral("code-font.picker"));
+    fitToFamilyNames(m_codeFont);
     section->add(new SettingsFormRow(QStringLiteral("code-font"), QStringLiteral("Code font"), m_codeFont));
     connect(m_codeFont, &QComboBox::activated, this,
         [this](int index) { write(kCodeFontFamily, m_codeFont->itemData(index).toString()); });

@@ -750,8 +750,10 @@ void SettingsMenu::chooseRow(const QString &id)
     if (isSearching()) {
         for (const SettingsCatalogEntry &entry : sel.results) {
             if (entry.id == id) {
-                m_shell->setSettingsPage(entry.page);
+                const SettingsPage page = entry.page;
+                m_shell->setSettingsPage(page);
                 m_shell->setSettingsResultID(entry.id);
+                Q_EMIT chosen(page);
                 return;
             }
         }
@@ -759,8 +761,10 @@ void SettingsMenu::chooseRow(const QString &id)
     }
     for (const SettingsMenuRow &row : SettingsCatalog::menuRows(input())) {
         if (row.page.id() == id) {
-            m_shell->setSettingsPage(row.page);
+            const SettingsPage page = row.page;
+            m_shell->setSettingsPage(page);
             m_shell->setSettingsResultID(std::nullopt);
+            Q_EMIT chosen(page);
             return;
         }
     }

@@ -67,6 +67,11 @@ public:
     // typing it paints them without shaping them.
     void prepareResults(const QString &query);
 
+Q_SIGNALS:
+    // A row was chosen (clicked, pressed by a screen reader, or reached by
+    // the arrow keys), the page it shows already chosen or not.
+    void chosen(const SettingsPage &page);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

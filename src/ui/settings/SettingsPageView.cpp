@@ -197,6 +197,7 @@ void SettingsPageView::showAddedServer(const QString &entryID)
     form->hide();
     form->deleteLater();
     m_content = page;
+    m_showsAddedServer = true;
     // A new form would start empty: the page holds state of its own now.
     markTouched();
     setHighlightedRow(std::nullopt);

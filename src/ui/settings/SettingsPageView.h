@@ -43,6 +43,9 @@ public:
     // The page's title in the menu; "Settings" when the menu has no such page.
     [[nodiscard]] QString pageTitle() const;
 
+    // The Add Server page showing the page of the server its form added.
+    [[nodiscard]] bool showsAddedServer() const { return m_showsAddedServer; }
+
     // A click, key or focus inside the page: it may hold state of its own now.
     [[nodiscard]] bool wasTouched() const { return m_touched; }
     void markTouched() { m_touched = true; }
@@ -83,6 +86,7 @@ private:
     bool m_scrolledOnce = false; // laid out in the scroll area
     bool m_scrollsOnShow = false;
     bool m_touched = false;
+    bool m_showsAddedServer = false;
 };
 
 } // namespace halvery

@@ -2,6 +2,7 @@
 
 #include "store/app/AppController.h"
 #include "store/hub/ServerHub.h"
+#include "store/prefs/SettingsFile.h"
 #include "store/shell/ShellState.h"
 #include "ui/keys/GlobalChords.h"
 #include "ui/keys/Shortcuts.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarSearchField.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractSpinBox>
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent)
+SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, SettingsFile *sizes, QWidget *parent)
     : QWidget(parent)
     , m_hub(&hub)
     , m_clock(clock)
@@ -138,6 +138,13 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
         m_toShape.clear();
         if (isVisible())
             m_buildAhead->start();
+    });
+    // Add Server chosen again over the page of the server its form just
+    // added starts a new, empty form: what is typed next never edits that
+    // server (the menu keeps Add Server chosen over its page).
+    connect(m_menu, &SettingsMenu::chosen, this, [this](const SettingsPage &page) {
+        if (m_pageView && m_pageView->page() == page && m_pageView->showsAddedServer() && !m_hidden)
+            showPage(page, std::nullopt);
     });
     // Presses, keys and focus inside the shown page mark it touched.
     qApp->installEventFilter(this);
@@ -351,8 +358,11 @@ bool SettingsSheet::isPageField(const QWidget *widget) const
 {
     if (!widget || !m_pane->isAncestorOf(widget))
         return false;
+    // A read-only text (a licence) takes no Return of its own.
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+        || qobject_cast<const QTextEdit *>(widget);
 }
 
 bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
@@ -426,7 +436,7 @@ void SettingsSheet::installSheet(ShellViewFactories &factories)
     auto previous = factories.sheet;
     factories.sheet = [previous](const ShellSlotContext &context, ShellSheet kind) -> QWidget * {
         if (kind == ShellSheet::settings && context.controller.isBuilt()) {
-            static QSettings sizes;
+            static SettingsFile sizes;
             return new SettingsSheet(
                 context.controller.hub(), context.controller.clock(), context.shell, &sizes, context.parent);
         }

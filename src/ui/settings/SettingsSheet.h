@@ -22,10 +22,11 @@
 #include <QtWidgets/QWidget>
 
 class QPushButton;
-class QSettings;
 class QTimer;
 
 namespace halvery {
+
+class SettingsFile;
 
 class Clock;
 class ServerHub;
@@ -38,7 +39,7 @@ class SettingsSheet : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent = nullptr);
+    SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, SettingsFile *sizes, QWidget *parent = nullptr);
     ~SettingsSheet() override;
 
     [[nodiscard]] SettingsMenu *menu() const { return m_menu; }
@@ -79,7 +80,7 @@ private:
     QPointer<ServerHub> m_hub;
     Clock &m_clock;
     QPointer<ShellState> m_shell;
-    QSettings *m_sizes;
+    SettingsFile *m_sizes;
     SettingsMenu *m_menu;
     QWidget *m_pane;
     SettingsPageView *m_pageView = nullptr;

@@ -2,14 +2,14 @@
 
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/sheets/HooksSheet.h"
 #include "ui/sheets/MCPServersSheet.h"
-#include "ui/kit/SheetPresentation.h"
 
 namespace halvery {
 
-SessionSheetsPresenter::SessionSheetsPresenter(AppStore &store, QString id, QWidget *host, QSettings *settings)
+SessionSheetsPresenter::SessionSheetsPresenter(AppStore &store, QString id, QWidget *host, SettingsFile *settings)
     : QObject(host)
     , m_store(&store)
     , m_id(std::move(id))

@@ -9,10 +9,11 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-class QSettings;
 class QWidget;
 
 namespace halvery {
+
+class SettingsFile;
 
 class AppStore;
 class SessionState;
@@ -24,7 +25,7 @@ class SessionSheetsPresenter : public QObject
 public:
     // `host` is a widget of the session's screen (the sheets attach to its
     // window). Sheet sizes are remembered in `settings` when one is given.
-    SessionSheetsPresenter(AppStore &store, QString id, QWidget *host, QSettings *settings = nullptr);
+    SessionSheetsPresenter(AppStore &store, QString id, QWidget *host, SettingsFile *settings = nullptr);
     ~SessionSheetsPresenter() override;
 
     [[nodiscard]] TitledSheet *hooksSheet() const;
@@ -38,7 +39,7 @@ private:
     QString m_id;
     QPointer<SessionState> m_state;
     QPointer<QWidget> m_host;
-    QSettings *m_settings;
+    SettingsFile *m_settings;
     QPointer<TitledSheet> m_hooks;
     QPointer<TitledSheet> m_mcp;
 };

@@ -5,6 +5,8 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 namespace halvery {
 
 ColumnFrameReporter::ColumnFrameReporter(QWidget *view, ShellState *shell, std::function<Frames()> frames)
@@ -44,11 +46,13 @@ void ColumnFrameReporter::setName(QString name)
 
 void ColumnFrameReporter::withdrawAll()
 {
+    // Taken first: a withdrawal tells the window's views, and one may ask
+    // for a report again before the loop is done.
+    const QSet<QString> reported = std::exchange(m_reported, {});
     if (m_frames) {
-        for (const QString &name : std::as_const(m_reported))
+        for (const QString &name : reported)
             m_frames->withdraw(name, m_owner);
     }
-    m_reported.clear();
 }
 
 void ColumnFrameReporter::refresh()
@@ -61,17 +65,22 @@ void ColumnFrameReporter::refresh()
     }
     QWidget *window = m_view->window();
     QSet<QString> now;
+    Frames frames;
     for (const auto &[name, rect] : m_source()) {
         if (name.isEmpty() || now.contains(name))
             continue;
         now.insert(name);
-        m_frames->report(name, m_owner, QRectF(m_view->mapTo(window, rect.topLeft()), rect.size()));
+        frames.append({ name, QRectF(m_view->mapTo(window, rect.topLeft()), rect.size()) });
     }
-    for (const QString &name : std::as_const(m_reported)) {
+    // Kept before the window's views hear of it: one of them may ask for a
+    // report again while they do.
+    const QSet<QString> before = std::exchange(m_reported, now);
+    for (const auto &[name, frame] : std::as_const(frames))
+        m_frames->report(name, m_owner, frame);
+    for (const QString &name : before) {
         if (!now.contains(name))
             m_frames->withdraw(name, m_owner);
     }
-    m_reported = std::move(now);
 }
 
 void ColumnFrameReporter::watchChain()

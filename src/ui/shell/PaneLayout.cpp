@@ -9,20 +9,15 @@ constexpr double kReadingFactor = 55.714285714285715;
 constexpr double kBoardBesideFactor = 42.666666666666664;
 constexpr double kBoardDefaultBody = 15;
 constexpr double kPanelWidth = 470;
-constexpr double kPanelMinimum = 320;
-constexpr double kSessionColumnMinimum = 340;
 } // namespace
 
 std::optional<RunPanelPlacement> runPanelPlacement(const std::optional<QString> &panelSessionID,
-    const std::optional<QString> &openRunID, const QString &sessionID, double detailWidth)
+    const std::optional<QString> &openRunID, const QString &sessionID, double columnWidth)
 {
     if (panelSessionID != sessionID || !openRunID)
         return std::nullopt;
-    if (detailWidth <= 0)
-        return RunPanelPlacement { RunPanelPlacement::Kind::column, kPanelWidth };
-    const double room = std::min(detailWidth - kSessionColumnMinimum - 1, kPanelWidth);
-    if (room >= kPanelMinimum)
-        return RunPanelPlacement { RunPanelPlacement::Kind::column, room };
+    if (columnWidth > 0)
+        return RunPanelPlacement { RunPanelPlacement::Kind::column, std::min(columnWidth - 1, kPanelWidth) };
     return RunPanelPlacement { RunPanelPlacement::Kind::overlay, 0 };
 }
 

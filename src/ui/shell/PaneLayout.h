@@ -40,9 +40,11 @@ struct RunPanelPlacement
     double width = 0;
     bool operator==(const RunPanelPlacement &) const = default;
 };
-// None unless the window's panel serves this session and has a run open.
+// None unless the window's panel serves this session and has a run open;
+// then a column of the shell state's run panel column width (the panel and
+// its divider), or over the panes when that width is 0.
 [[nodiscard]] std::optional<RunPanelPlacement> runPanelPlacement(const std::optional<QString> &panelSessionID,
-    const std::optional<QString> &openRunID, const QString &sessionID, double detailWidth);
+    const std::optional<QString> &openRunID, const QString &sessionID, double columnWidth);
 
 // The body text size the reading widths scale with: the base size (13 when
 // unset) times the dynamic scale.

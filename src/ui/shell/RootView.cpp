@@ -275,9 +275,18 @@ void RootView::followSelectedState()
     if (m_selectedState)
         disconnect(m_selectedState, nullptr, this, nullptr);
     m_selectedState = nullptr;
-    if (!m_store || !m_shell.selectedID())
+    if (!m_shell.selectedID())
         return;
-    m_selectedState = &m_store->state(*m_shell.selectedID());
+    // The session's own server's store: asking another store would make an
+    // empty state for the id there.
+    AppStore *store = m_store;
+    if (m_shell.selectedServerID() && m_controller.isBuilt()) {
+        ServerConnection *c = m_controller.connection(*m_shell.selectedServerID());
+        store = c ? &c->store() : nullptr;
+    }
+    if (!store)
+        return;
+    m_selectedState = &store->state(*m_shell.selectedID());
     connect(m_selectedState, &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::info)
             updateBoardOff();

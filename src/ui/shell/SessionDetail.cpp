@@ -114,6 +114,10 @@ void SessionDetail::followSelectedState()
     disconnect(m_stateConnection);
     if (!m_store || !m_shell.selectedID())
         return;
+    // A session of another server is not this store's: its window shows it
+    // over that server's store, and no state is made for it here.
+    if (m_shell.selectedServerID() && *m_shell.selectedServerID() != m_store->entryID())
+        return;
     SessionState &state = m_store->state(*m_shell.selectedID());
     m_stateConnection = connect(&state, &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::info)

@@ -6,10 +6,12 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
 #include "ui/find/FindPaneProbe.h"
+#include "ui/keys/VimKeyMonitor.h"
+#include "ui/kit/AlertCard.h"
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/ResizableSplit.h"
-#include "ui/keys/VimKeyMonitor.h"
 #include "ui/shell/BoardPaneWithTray.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/shell/ShellDivider.h"
 #include "ui/shell/SidebarToggleButton.h"
 #include "ui/shell/StoreDetailAlertsSource.h"
@@ -112,6 +114,17 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     m_alertsSource = new StoreDetailAlertsSource(controller, store, shell, this);
     m_alerts = new DetailAlerts(m_alertsSource, m_column);
     m_alerts->setErrorsFloat(true);
+    // Where the errors float, for the board list under them.
+    m_errorsFrame = new ColumnFrameReporter(m_alerts, &shell, [alerts = m_alerts]() -> ColumnFrameReporter::Frames {
+        QRectF floating;
+        for (const AlertCard *card : { alerts->serverErrorCard(), alerts->sessionErrorCard() }) {
+            if (card && card->isFloating() && card->isVisibleTo(alerts))
+                floating |= QRectF(card->geometry());
+        }
+        if (floating.isEmpty())
+            return {};
+        return { { DetailAlerts::kFloatingErrorsFrame, floating } };
+    });
     column->onLayoutRequest = [this] { placeAlerts(); };
     auto *columnLayout = new QVBoxLayout(m_column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -334,7 +347,7 @@ void SessionScreen::applyRunPanel()
 {
     const SubagentPanelModel &panel = m_shell.subagents();
     const std::optional<PaneLayout::RunPanelPlacement> placement
-        = PaneLayout::runPanelPlacement(panel.sessionID(), panel.openRunID(), m_id, m_shell.detailWidth());
+        = PaneLayout::runPanelPlacement(panel.sessionID(), panel.openRunID(), m_id, m_shell.runPanelColumnWidth());
     m_placement = placement;
     if (placement && !m_runPanel) {
         const ShellViewFactories &factories = ShellViewFactories::shared();
@@ -410,6 +423,10 @@ void SessionScreen::placeAlerts()
     const int height = m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width) : m_alerts->sizeHint().height();
     m_alerts->setGeometry(0, 0, width, height);
     m_alerts->raise();
+    // The cards take their places now, not a turn later: the board keeps its
+    // rows clear of them in the same event.
+    m_alerts->layout()->activate();
+    m_errorsFrame->refresh();
 }
 
 bool SessionScreen::eventFilter(QObject *watched, QEvent *event)

@@ -26,6 +26,7 @@
 namespace halvery {
 
 class BoardPaneWithTray;
+class ColumnFrameReporter;
 class DetailAlerts;
 class ResizableSplit;
 class SessionState;
@@ -92,6 +93,7 @@ private:
     QWidget *m_topBar = nullptr;
     StoreDetailAlertsSource *m_alertsSource = nullptr;
     DetailAlerts *m_alerts = nullptr;
+    ColumnFrameReporter *m_errorsFrame = nullptr;
     QWidget *m_findBar = nullptr;
     ShellDivider *m_findDivider = nullptr;
     QWidget *m_column = nullptr;

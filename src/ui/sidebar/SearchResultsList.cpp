@@ -1,6 +1,7 @@
 #include "ui/sidebar/SearchResultsList.h"
 
 #include "net/Clock.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
@@ -9,7 +10,6 @@
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/SidebarRowPainter.h"
@@ -386,15 +386,53 @@ void SearchResultsList::paintEvent(QPaintEvent *)
             if (line.isValid())
                 line.setLineWidth(1e6);
             layout.endLayout();
+            const double top = chrome.center().y() - (line.isValid() ? line.height() / 2 : 0);
+            // A first match that would fall past the row's end is brought in:
+            // the line starts a little before it, after an ellipsis.
+            const double room = std::max(0.0, end - x);
+            const QString ellipsis = QStringLiteral("…");
+            const double ellipsisWidth = QFontMetricsF(m.body).horizontalAdvance(ellipsis);
+            const double from = line.isValid() ? snippetOffset(line, snippet, room, ellipsisWidth) : 0;
             p.save();
-            p.setClipRect(QRectF(x, chrome.top(), std::max(0.0, end - x), chrome.height()));
             p.setPen(label);
-            layout.draw(&p, QPointF(x, chrome.center().y() - (line.isValid() ? line.height() / 2 : 0)));
+            double textLeft = x;
+            if (from > 0) {
+                p.setFont(m.body);
+                p.drawText(QRectF(x, chrome.top(), ellipsisWidth + 1, chrome.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+                textLeft = x + ellipsisWidth;
+            }
+            p.setClipRect(QRectF(textLeft, chrome.top(), std::max(0.0, end - textLeft), chrome.height()));
+            layout.draw(&p, QPointF(textLeft - from, top));
             p.restore();
             break;
         }
         }
     }
+}
+
+double SearchResultsList::snippetOffset(const QTextLine &line, const Shown &snippet, double room, double ellipsisWidth)
+{
+    if (snippet.matches.isEmpty())
+        return 0;
+    const auto [start, length] = snippet.matches.first();
+    const double matchStart = line.cursorToX(int(start));
+    const double matchEnd = line.cursorToX(int(start + length));
+    if (matchEnd <= room)
+        return 0;
+    // A third of the room before the match, more where the line ends
+    // before the room does; the match's end always within the room.
+    const double shownRoom = std::max(0.0, room - ellipsisWidth);
+    const double wanted = std::min(matchStart - shownRoom / 3, line.naturalTextWidth() - shownRoom);
+    const double from = std::clamp(wanted, std::max(0.0, matchEnd - shownRoom), matchStart);
+    qsizetype at = std::min<qsizetype>(line.xToCursor(from, QTextLine::CursorBetweenCharacters), start);
+    // From the start of a word, when one begins before the match.
+    if (at > 0 && snippet.text.at(at - 1) != u' ') {
+        const qsizetype space = snippet.text.indexOf(u' ', at);
+        if (space >= 0 && space < start)
+            at = space + 1;
+    }
+    return std::max(0.0, line.cursorToX(int(at)));
 }
 
 void SearchResultsList::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,8 @@
 // area like the session list: a header per session (its title, folder,
 // server when there are several, and how many hits are not listed), its hits
 // (a kind symbol, "Earlier board" for an old board version, the snippet as
-// one plain line with the query's matches marked, the age), then one line per
+// one plain line with the query's matches marked, brought in after an ellipsis
+// when its first match would fall past the row's end, the age), then one line per
 // server that did not answer. With no groups: "No matches in conversations"
 // (not while searching). A click on a hit, or on a header (its first hit),
 // opens it: the session is selected and the find bar opens on the hit's pane.
@@ -20,6 +21,8 @@
 
 #include <utility>
 #include <vector>
+
+class QTextLine;
 
 namespace halvery {
 
@@ -58,6 +61,11 @@ public:
         QList<std::pair<qsizetype, qsizetype>> matches; // start, length
     };
     [[nodiscard]] Shown shown(qsizetype index) const;
+    // Where a hit's one line starts to be shown, in points from its start: 0
+    // when its first match ends within `room`, else a little before that
+    // match, which then shows after an ellipsis of `ellipsisWidth`.
+    [[nodiscard]] static double snippetOffset(
+        const QTextLine &line, const Shown &snippet, double room, double ellipsisWidth);
 
     // AccessibleRows: every row, by its group, hit or text.
     [[nodiscard]] QStringList accessibleRowIDs() const override;

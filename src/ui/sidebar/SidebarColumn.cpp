@@ -379,7 +379,13 @@ void SidebarColumn::refresh()
     m_emptyBox->setVisible(!empty.isEmpty());
 
     const QList<ServerConnection *> all = m_hub.connections();
-    if (all.size() == 1) {
+    if (all.size() == 1 && all.first()->isDemo()) {
+        // The demo stands in for the entry's server: its address is not where
+        // the sessions shown come from.
+        m_host->setText(all.first()->displayName());
+        m_host->setToolTip(DemoBanner::kMessage);
+        m_hostSymbol->show();
+    } else if (all.size() == 1) {
         const QString url = all.first()->entry().url.toString();
         m_host->setText(SidebarFooter::hostName(url));
         m_host->setToolTip(SidebarFooter::help(url));

@@ -7,6 +7,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/keys/HardwareKeyboard.h"
 #include "store/pairing/PairingModel.h"
+#include "store/routines/RoutineText.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionBadgeHold.h"
@@ -641,8 +642,11 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             RoutineRow { rt->routine, now, rt->isOpen, rt->attention, light, row.segment != SidebarCardSegment::none }
                 .paint(p, r, st, m_metrics);
             paintFocusRing(p, r, st);
-            // Captions read "next in 5 min": they change with the minute.
+            // Captions read "next in 5 min": they change with the minute,
+            // the countdown with the next run's own minute.
             anySession = true;
+            if (rt->routine)
+                nextDate = std::min(nextDate, RoutineText::nextCountdownChange(*rt->routine, now));
             break;
         }
         case K::routinesLine: {

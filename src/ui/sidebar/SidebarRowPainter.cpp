@@ -240,7 +240,7 @@ void paintSessionIcon(QPainter &p, const QRectF &rect, const SidebarListRow &row
         return;
     // Only its look is drawn here: the light's long text (hover help, the
     // accessible label) is left out of a paint, which a pulse repeats.
-    const StatusBadge badge(light, StatusBadge::Style::compact, QString());
+    const StatusBadge badge(light, StatusBadge::Style::compact, MarkedText());
     StatusBadge::Motion motion;
     motion.elapsedMs = state.pulseMs;
     motion.animate = state.animate;

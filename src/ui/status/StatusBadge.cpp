@@ -13,7 +13,7 @@
 
 namespace halvery {
 
-StatusBadge::StatusBadge(StatusLight light, Style style, QString text, std::optional<QString> requestID)
+StatusBadge::StatusBadge(StatusLight light, Style style, MarkedText text, std::optional<QString> requestID)
     : light(light)
     , style(style)
     , text(std::move(text))
@@ -126,11 +126,12 @@ void StatusBadge::paint(
     case StatusLight::done:
     case StatusLight::continuing:
     case StatusLight::idle:
-        StatusDot { ink, text, false }.paint(painter, indicator, caption, ink);
+        StatusDot { ink, text.shown(), false }.paint(painter, indicator, caption, ink);
         break;
     case StatusLight::ended:
     case StatusLight::archived:
-        StatusDot { AppPalette::color(PaletteColor::idle, isDark), text, true }.paint(painter, indicator, caption, ink);
+        StatusDot { AppPalette::color(PaletteColor::idle, isDark), text.shown(), true }.paint(
+            painter, indicator, caption, ink);
         break;
     case StatusLight::finished:
         break;

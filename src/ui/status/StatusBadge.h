@@ -5,6 +5,7 @@
 // host: sidebar rows paint it from their cached layouts, StatusBadgeView shows
 // one on its own. The host supplies the animation time (StatusBadge::Motion).
 
+#include "net/text/MarkedText.h"
 #include "store/sidebar/StatusLight.h"
 #include "ui/theme/AppPalette.h"
 
@@ -26,7 +27,7 @@ struct StatusBadge
 
     StatusLight light;
     Style style = Style::full;
-    QString text; // the light's long text: hover help and accessibility label
+    MarkedText text; // the light's long text: hover help and accessibility label
     std::optional<QString> requestID; // the pending permission request
 
     // What animates: the pulse of the working dots and the one bounce of the
@@ -46,7 +47,7 @@ struct StatusBadge
     static constexpr qint64 kBounceMs = 500;
 
     StatusBadge() = default;
-    StatusBadge(StatusLight light, Style style, QString text, std::optional<QString> requestID = std::nullopt);
+    StatusBadge(StatusLight light, Style style, MarkedText text, std::optional<QString> requestID = std::nullopt);
     // For a session with a light the caller derived.
     StatusBadge(const SessionInfo &session, StatusLight light, Style style);
 

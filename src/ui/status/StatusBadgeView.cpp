@@ -25,8 +25,8 @@ void StatusBadgeView::setBadge(const StatusBadge &badge)
 {
     const bool resized = badge.light != m_badge.light || badge.style != m_badge.style;
     m_badge = badge;
-    setToolTip(m_badge.text);
-    setAccessibleName(m_badge.text);
+    setToolTip(m_badge.text.shown());
+    setAccessibleName(m_badge.text.shown());
     if (resized)
         updateGeometry();
     update();

@@ -1,6 +1,5 @@
 #include "ui/subagents/NestedRunRow.h"
 
-#include "ui/subagents/AgentBadge.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/subagents/SubagentRunText.h"
@@ -8,6 +7,7 @@
 #include "ui/chat/rows/ChatRowParts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/FocusRing.h"
+#include "ui/subagents/AgentBadge.h"
 #include "ui/subagents/SubagentRunSteps.h"
 
 #include <QtGui/QFontMetricsF>
@@ -52,7 +52,8 @@ QStringList titleLines(const QString &text, const QFont &font, double width, QLi
         line.setLineWidth(std::max(1.0, width));
         starts << leadingBlanks(line.textStart());
         if (out.size() == 1) {
-            out << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, int(std::max(1.0, width)));
+            out << metrics.elidedText(
+                text.mid(line.textStart()).simplified(), Qt::ElideRight, int(std::max(1.0, width)));
             break;
         }
         out << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -77,14 +78,14 @@ void NestedRunRow::entryChanged()
     const ChatItem &child = m_step.item;
     if (!child.subagent) {
         m_badge.clear();
-        m_title = child.text;
+        m_title = MarkedText::name(child.text).shown();
         m_status.clear();
         m_tone = 2;
         return;
     }
     const SubagentRun &run = *child.subagent;
-    m_badge = run.agentType;
-    m_title = run.description.isEmpty() ? child.text : run.description;
+    m_badge = MarkedText::name(run.agentType).shown();
+    m_title = MarkedText::name(run.description.isEmpty() ? child.text : run.description).shown();
     const double now = nowMs();
     QStringList parts;
     if (const std::optional<QString> times = SubagentRunText::timesText(run, now, false))
@@ -105,8 +106,9 @@ double NestedRunRow::layOutContent(double width)
     const QFont font = ChatCellStyle::font(env, TextStyle::callout);
     const QFontMetricsF metrics(font);
     const double line = std::ceil(metrics.height());
-    m_badgeRect = m_badge.isEmpty() ? QRectF()
-                                    : QRectF(QPointF(2, 0), AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV));
+    m_badgeRect = m_badge.isEmpty()
+        ? QRectF()
+        : QRectF(QPointF(2, 0), AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV));
     const double statusWidth = std::ceil(metrics.horizontalAdvance(m_status));
     m_statusRect = QRectF(width - 2 - statusWidth, 0, statusWidth, line);
     const double titleLeft = m_badgeRect.isNull() ? 2 : m_badgeRect.right() + kSpacing;
@@ -159,7 +161,8 @@ void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor label = ChatCellStyle::color(env, SystemColor::label);
     if (!m_badgeRect.isNull())
-        AgentBadge::paint(painter, m_badgeRect, m_badge, ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
+        AgentBadge::paint(painter, m_badgeRect, m_badge,
+            ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
             ChatCellStyle::color(env, PaletteColor::disclosureBorder), label);
     const QFont font = ChatCellStyle::font(env, TextStyle::callout);
     painter.setFont(font);
@@ -200,8 +203,8 @@ void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
 
 QList<ChatRowCell::Button> NestedRunRow::buttons() const
 {
-    return { Button { m_frame, SubagentRunText::accessibilityLabel(m_step.item), ButtonHelpText::help(ButtonHelp::subagentRun),
-        true } };
+    return { Button { m_frame, SubagentRunText::accessibilityLabel(m_step.item).shown(),
+        ButtonHelpText::help(ButtonHelp::subagentRun), true } };
 }
 
 void NestedRunRow::activate(int button)
@@ -224,7 +227,7 @@ void NestedRunRow::back()
 
 QString NestedRunRow::accessibleText() const
 {
-    return SubagentRunText::accessibilityLabel(m_step.item);
+    return SubagentRunText::accessibilityLabel(m_step.item).shown();
 }
 
 } // namespace halvery

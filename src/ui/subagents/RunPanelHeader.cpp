@@ -1,6 +1,5 @@
 #include "ui/subagents/RunPanelHeader.h"
 
-#include "ui/subagents/AgentBadge.h"
 #include "store/app/AppStore.h"
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/keys/Shortcuts.h"
@@ -8,6 +7,7 @@
 #include "ui/kit/KitButton.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/status/WorkingPulseFrames.h"
+#include "ui/subagents/AgentBadge.h"
 #include "ui/subagents/SubagentStateGlyph.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -41,18 +41,15 @@ public:
         updateGeometry();
         update();
     }
-    QSize sizeHint() const override
-    {
-        return AgentBadge::size(font(), m_text, 4, 2).toSize();
-    }
+    QSize sizeHint() const override { return AgentBadge::size(font(), m_text, 4, 2).toSize(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         const bool dark = AppLook::current().isDark();
-        AgentBadge::paint(painter, QRectF(rect()), m_text, font(), AppPalette::color(PaletteColor::disclosureBorder, dark),
-            AppPalette::system(SystemColor::label, dark));
+        AgentBadge::paint(painter, QRectF(rect()), m_text, font(),
+            AppPalette::color(PaletteColor::disclosureBorder, dark), AppPalette::system(SystemColor::label, dark));
     }
 
 private:
@@ -294,14 +291,14 @@ void RunPanelHeader::setConfig(Config config)
     const Config &c = m_config;
 
     m_back->setVisible(bool(c.onBack));
-    const QString place = c.backTitle.value_or(QString());
+    const QString place = c.backTitle.value_or(MarkedText()).shown();
     m_back->setText(place);
     m_back->setAccessibleName(QStringLiteral("Back to ") + place);
     hoverHelp(m_back, QStringLiteral("Back to %1 (%2)").arg(place, escapeDisplay()));
 
-    static_cast<HeaderBadge *>(m_badge)->setText(c.badge.value_or(QString()));
+    static_cast<HeaderBadge *>(m_badge)->setText(c.badge.value_or(MarkedText()).shown());
     m_badge->setVisible(c.badge.has_value());
-    static_cast<HeaderTitle *>(m_title)->set(c.title, c.attributedTitle);
+    static_cast<HeaderTitle *>(m_title)->set(c.title.shown(), c.attributedTitle);
     m_title->setAccessibleName(static_cast<HeaderTitle *>(m_title)->shown());
 
     m_menu->setMenu(c.menu);
@@ -363,7 +360,7 @@ void RunPanelHeader::applyLook()
 void RunPanelHeader::refreshStatus()
 {
     ++m_statusEvaluations;
-    m_status->setText(m_config.statusLine ? m_config.statusLine(m_clock.nowMs()) : QString());
+    m_status->setText(m_config.statusLine ? m_config.statusLine(m_clock.nowMs()).shown() : QString());
 }
 
 void RunPanelHeader::scheduleTick()

@@ -13,6 +13,7 @@
 // every minute, on the store's clock.
 
 #include "net/Clock.h"
+#include "net/text/MarkedText.h"
 #include "ui/markdown/AttributedText.h"
 #include "ui/subagents/RunPanelMenu.h"
 #include "wire/chat/SubagentRun.h"
@@ -44,15 +45,18 @@ public:
 
     enum class SummaryTone { primary, error };
 
+    // What the header shows of a run as the run's store texts give it: a
+    // server's agent type, title and model show their hidden characters as
+    // marks (the summary is Markdown, marked where it is rendered).
     struct Config
     {
-        std::optional<QString> badge;
-        QString title;
+        std::optional<MarkedText> badge;
+        MarkedText title;
         bool isMonospacedTitle = false;
         std::optional<AttributedText> attributedTitle; // shown in place of `title`
         SubagentState glyphState = SubagentState::running;
         bool isLive = false; // the status line ticks every second, else every minute
-        std::function<QString(double nowMs)> statusLine;
+        std::function<MarkedText(double nowMs)> statusLine;
         RunPanelMenu menu;
         std::function<void()> onStop; // empty: no stop offered (its place is kept)
         QString stopLabel;
@@ -60,7 +64,7 @@ public:
         bool showsClose = false;
         std::function<void()> onClose;
         std::function<void()> onBack; // empty: no back button
-        std::optional<QString> backTitle;
+        std::optional<MarkedText> backTitle;
         std::optional<QString> position;
         std::optional<QString> summary; // Markdown
         SummaryTone summaryTone = SummaryTone::primary;

@@ -162,7 +162,9 @@ void ScriptOutputChunks::appendChunk(qsizetype start, qsizetype length)
     chunk.startStyle = m_chunks.empty() ? BashToolText::AnsiStyle {} : m_chunks.back().endStyle;
     const BashToolText::AnsiText styled = BashToolText::ansiRunsOnce(raw.toString(), chunk.startStyle);
     chunk.endStyle = styled.end;
-    AttributedText shown = BashToolText::ansiAttributed(styled, m_paint);
+    // The output shows each character that would make it read otherwise as a
+    // mark, as a tool's output does.
+    AttributedText shown = BashToolText::ansiAttributed(BashToolText::revealed(styled), m_paint);
     for (const QStringView line : QStringView(shown.text()).split(u'\n'))
         chunk.lineLengths.append(int(line.size()));
     chunk.text = makeShared(std::move(shown));

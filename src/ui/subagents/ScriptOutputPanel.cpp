@@ -71,7 +71,8 @@ ScriptOutputPanel::~ScriptOutputPanel() = default;
 
 QString ScriptOutputPanel::truncatedNotice()
 {
-    const QString size = QLocale().formattedDataSize(ScriptOutputStore::kCapBytes, 0, QLocale::DataSizeTraditionalFormat);
+    const QString size
+        = QLocale().formattedDataSize(ScriptOutputStore::kCapBytes, 0, QLocale::DataSizeTraditionalFormat);
     return QStringLiteral("Output over %1: showing the last %1.").arg(size);
 }
 
@@ -143,23 +144,24 @@ void ScriptOutputPanel::applyHeader()
     }
     c.glyphState = glyphState(row.state);
     c.isLive = row.state == ScriptState::running;
-    c.statusLine = [row](double nowMs) { return SubagentStripText::scriptStatusLine(row, nowMs); };
+    c.statusLine = [row](double nowMs) { return MarkedText::name(SubagentStripText::scriptStatusLine(row, nowMs)); };
     const QPointer<AppStore> store = m_store;
     const QString sessionID = m_sessionID;
     const QString taskId = row.taskId;
-    c.menu = RunPanelMenu { sessionID + u'|' + taskId, [store, sessionID, taskId]() -> QList<RunPanelMenuItem> {
-                               if (!store)
-                                   return {};
-                               const auto output = store->scriptOutputs().output(sessionID, taskId);
-                               if (!output || output->text.isEmpty())
-                                   return {};
-                               return { RunPanelMenuItem::copyOutput([store, sessionID, taskId]() -> std::optional<QString> {
-                                   if (!store)
-                                       return std::nullopt;
-                                   const auto output = store->scriptOutputs().output(sessionID, taskId);
-                                   return output ? output->text : QString();
-                               }) };
-                           } };
+    c.menu = RunPanelMenu { sessionID + u'|' + taskId,
+        [store, sessionID, taskId]() -> QList<RunPanelMenuItem> {
+            if (!store)
+                return {};
+            const auto output = store->scriptOutputs().output(sessionID, taskId);
+            if (!output || output->text.isEmpty())
+                return {};
+            return { RunPanelMenuItem::copyOutput([store, sessionID, taskId]() -> std::optional<QString> {
+                if (!store)
+                    return std::nullopt;
+                const auto output = store->scriptOutputs().output(sessionID, taskId);
+                return output ? output->text : QString();
+            }) };
+        } };
     if (row.state == ScriptState::running) {
         const QPointer<ShellState> shell = m_shell;
         c.onStop = [shell, row, sessionID] {
@@ -175,9 +177,10 @@ void ScriptOutputPanel::applyHeader()
             m_onClose();
     };
     c.position = m_script.position;
-    c.summary = row.summary;
-    c.summaryTone = row.state == ScriptState::failed ? RunPanelHeader::SummaryTone::error
-                                                     : RunPanelHeader::SummaryTone::primary;
+    if (row.summary)
+        c.summary = row.summary->source(); // Markdown: marked where it is rendered
+    c.summaryTone
+        = row.state == ScriptState::failed ? RunPanelHeader::SummaryTone::error : RunPanelHeader::SummaryTone::primary;
     m_header->setConfig(std::move(c));
 }
 
@@ -207,8 +210,8 @@ void ScriptOutputPanel::applyOutput()
     paint.defaultColor = AppPalette::system(SystemColor::secondaryLabel, look.isDark());
     paint.primary = AppPalette::system(SystemColor::label, look.isDark());
     m_chunks.setText(output.text, paint, ScriptOutputChunks::Origin { output.generation, output.cutUnits });
-    m_body->setContent(row.command, std::nullopt,
-        output.isTruncated ? std::optional(truncatedNotice()) : std::nullopt, &m_chunks);
+    m_body->setContent(
+        row.command, std::nullopt, output.isTruncated ? std::optional(truncatedNotice()) : std::nullopt, &m_chunks);
 }
 
 } // namespace halvery

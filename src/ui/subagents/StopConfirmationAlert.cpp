@@ -55,7 +55,7 @@ void StopConfirmationAlert::follow()
         m_box = box;
     }
     // A new request replaces the waiting one in the same box.
-    m_box->setText(stop->title.isEmpty() ? QStringLiteral("Stop?") : stop->title);
+    m_box->setText(stop->title.isEmpty() ? QStringLiteral("Stop?") : stop->title.shown());
     m_box->setInformativeText(stop->message);
     if (!m_box->isVisible())
         SheetPresentation::open(m_box);

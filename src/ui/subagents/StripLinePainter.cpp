@@ -1,5 +1,6 @@
 #include "ui/subagents/StripLinePainter.h"
 
+#include "store/subagents/RunTexts.h"
 #include "store/subagents/WorkflowRows.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
@@ -121,27 +122,32 @@ void placeSlots(StripLineLayout &l, double width, double centreY, const StripFon
 }
 
 // The subagent row content from `x` to `right`: glyph, badge, title, note,
-// then the model name and the columns at the trailing end. In a narrow strip
-// the trailing details give way to the title: first the model name, then the
-// columns, so nothing is drawn over the badge or the title.
+// then the model name and the columns at the trailing end. The title gives
+// way last: in a narrow strip the model name goes first, then the columns,
+// then the note, and only then is the title cut, so nothing is drawn over
+// the badge or the title (a title cut to "Fi…" beside its model, time and
+// cost told nothing of the run).
 void placeRowContent(
     StripLineLayout &l, const SubagentStripRow &row, double x, double right, double centreY, const StripFonts &fonts)
 {
     l.glyph = QRectF(x, centreY - kGlyph / 2, kGlyph, kGlyph);
     x += kGlyph + kSpacing;
-    l.badgeText = row.agentType;
+    l.badgeText = row.agentType.shown();
     const double badgeHeight = std::ceil(QFontMetricsF(fonts.badge).height()) + 4;
-    l.badge = QRectF(x, centreY - badgeHeight / 2, advance(fonts.badge, row.agentType) + 12, badgeHeight);
+    l.badge = QRectF(x, centreY - badgeHeight / 2, advance(fonts.badge, l.badgeText) + 12, badgeHeight);
     x = l.badge.right() + kSpacing;
-    const double titleEnd = x + kTitleMinimum;
+    std::optional<QString> note = SubagentStripText::stateNote(row);
+    const double noteWidth = note ? advance(fonts.caption, *note) + kSpacing : 0;
+    // The title and its note whole; the trailing details take what is left.
+    const double titleEnd = x + advance(fonts.caption, row.title.shown()) + noteWidth;
 
     const StripColumnsView::Widths widths = l.columnWidths; // measured by layOut
     double limit = right;
     if (right - widths.total() - kSpacing - kSpacerMinimum >= titleEnd) {
         l.columns = textRect(right - widths.total(), widths.total(), centreY, fonts.caption);
         limit = l.columns.left() - kSpacing;
-        if (row.model && !row.model->isEmpty()) {
-            const QString model = stripModelName(*row.model);
+        if (const std::optional<MarkedText> name = RunTexts::shortModelName(row.model)) {
+            const QString &model = name->shown();
             const double w = advance(fonts.caption, model);
             if (limit - w - kSpacerMinimum >= titleEnd) {
                 l.modelText = model;
@@ -151,15 +157,19 @@ void placeRowContent(
         }
     }
     limit -= kSpacerMinimum;
-    placeTitleAndNote(l, x, limit, centreY, row.title, SubagentStripText::stateNote(row), fonts.caption);
+    // The note goes before the title is cut.
+    if (note && limit < titleEnd)
+        note.reset();
+    placeTitleAndNote(l, x, limit, centreY, row.title.shown(), note, fonts.caption);
 }
 
-QString scriptTitle(const ScriptStripRow &script, const std::optional<QString> &folder)
+MarkedText scriptTitle(const ScriptStripRow &script, const std::optional<QString> &folder)
 {
     if (!script.command)
         return script.description;
     const BashHeaderLine line = BashToolText::headerLine(*script.command, folder);
-    return line.folder ? line.command + QStringLiteral(" · ") + *line.folder : line.command;
+    const MarkedText command = MarkedText::command(line.command);
+    return line.folder ? command + u" · " + MarkedText::isolatedName(*line.folder) : command;
 }
 
 void paintText(QPainter &p, const QRectF &rect, const QString &text, const QColor &color, const QFont &font)
@@ -215,11 +225,11 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
         const double titleY = script.summary ? centreY - lineHeight / 2 - 1 : centreY;
         const double textX = l.glyph.right() + kSpacing;
         const double limit = l.columns.left() - kSpacerMinimum;
-        placeTitleAndNote(l, textX, limit, titleY, scriptTitle(script, line.sessionFolder),
+        placeTitleAndNote(l, textX, limit, titleY, scriptTitle(script, line.sessionFolder).shown(),
             SubagentStripText::scriptNote(script), fonts.caption);
         if (script.summary) {
             // The summary's text without its Markdown marks, on one line.
-            QString oneLine = MarkdownDocument::parse(*script.summary).root().plainText().trimmed();
+            QString oneLine = MarkdownDocument::parse(script.summary->shown()).root().plainText().trimmed();
             oneLine.replace(u'\n', u' ');
             l.summaryText
                 = QFontMetricsF(fonts.caption).elidedText(oneLine, Qt::ElideRight, std::max(0.0, limit - textX));
@@ -245,7 +255,7 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
         const double badgeHeight = std::ceil(QFontMetricsF(fonts.badge).height()) + 2;
         l.badge = QRectF(
             l.glyph.right() + kSpacing, centreY - badgeHeight / 2, advance(fonts.badge, l.badgeText) + 12, badgeHeight);
-        placeTitleAndNote(l, l.badge.right() + kSpacing, l.columns.left() - kSpacerMinimum, centreY, group.name,
+        placeTitleAndNote(l, l.badge.right() + kSpacing, l.columns.left() - kSpacerMinimum, centreY, group.name.shown(),
             WorkflowRows::headingNote(group), fonts.caption);
         break;
     }
@@ -255,8 +265,8 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
         l.glyph = QRectF(l.chevron.right() + kSpacing, centreY - kGlyph / 2, kGlyph, kGlyph);
         l.columns = textRect(l.stop.left() - kSpacing - widths.total(), widths.total(), centreY, fonts.caption);
         l.body = QRectF(line.indent, 0, width - line.indent, line.height);
-        placeTitleAndNote(l, l.glyph.right() + kSpacing, l.columns.left() - kSpacerMinimum, centreY, line.phase->title,
-            WorkflowRows::phaseProgress(*line.phase), fonts.caption);
+        placeTitleAndNote(l, l.glyph.right() + kSpacing, l.columns.left() - kSpacerMinimum, centreY,
+            line.phase->title.shown(), WorkflowRows::phaseProgress(*line.phase), fonts.caption);
         break;
     }
     }
@@ -441,15 +451,16 @@ QString accessibleName(const StripLine &line, double nowMs)
     switch (line.kind) {
     case Kind::agent:
     case Kind::workflowAgent:
-        return SubagentStripText::accessibilityLabel(*line.row, nowMs);
+        return SubagentStripText::accessibilityLabel(*line.row, nowMs).shown();
     case Kind::script:
-        return SubagentStripText::scriptAccessibilityLabel(*line.script);
+        return SubagentStripText::scriptAccessibilityLabel(*line.script).shown();
     case Kind::earlier:
         return QString::number(line.earlierCount) + QStringLiteral(" done earlier");
     case Kind::workflowHeading:
-        return QStringLiteral("Workflow ") + line.group->name + QStringLiteral(", ") + stateWord(line.group->state);
+        return QStringLiteral("Workflow ") + line.group->name.shown() + QStringLiteral(", ")
+            + stateWord(line.group->state);
     case Kind::phaseHeader:
-        return QStringLiteral("Phase ") + line.phase->title + QStringLiteral(", ")
+        return QStringLiteral("Phase ") + line.phase->title.shown() + QStringLiteral(", ")
             + WorkflowRows::phaseDetail(*line.phase, nowMs);
     }
     return {};
@@ -462,7 +473,7 @@ QString help(const StripLine &line, StripHit part)
         case Kind::agent:
             return QStringLiteral("Stop this subagent");
         case Kind::script:
-            return QStringLiteral("Stop ") + line.script->description;
+            return QStringLiteral("Stop ") + line.script->description.shown();
         case Kind::workflowHeading:
             return ButtonHelpText::text(ButtonHelp::workflowStop);
         default:

@@ -60,8 +60,6 @@ namespace StripLinePainter {
 inline constexpr double kPadding = 6; // at both sides of every line
 inline constexpr double kSpacing = 6; // between the items of a line
 inline constexpr double kSpacerMinimum = 4;
-// The least room a subagent's title keeps before the trailing details give way.
-inline constexpr double kTitleMinimum = 60;
 
 [[nodiscard]] StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fonts);
 void paint(QPainter &painter, const StripLine &line, const StripLineLayout &layout, const StripPaintState &state,

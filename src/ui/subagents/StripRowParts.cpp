@@ -5,7 +5,6 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -60,7 +59,8 @@ QColor StripColors::detail(ScriptState state) const
 
 StripFonts StripFonts::current()
 {
-    return { appFont(TextStyle::caption), appFont(TextStyle::caption, FontWeight::medium), appFont(TextStyle::callout) };
+    return { appFont(TextStyle::caption), appFont(TextStyle::caption, FontWeight::medium),
+        appFont(TextStyle::callout) };
 }
 
 namespace StripColumnsView {
@@ -68,7 +68,8 @@ namespace StripColumnsView {
 Widths widths(const QFont &font)
 {
     const QFontMetricsF m(font);
-    return { std::ceil(m.horizontalAdvance(QStringLiteral("00m 00s"))), std::ceil(m.horizontalAdvance(QStringLiteral("000k"))),
+    return { std::ceil(m.horizontalAdvance(QStringLiteral("00m 00s"))),
+        std::ceil(m.horizontalAdvance(QStringLiteral("000k"))),
         std::ceil(m.horizontalAdvance(QStringLiteral("$00.00"))) };
 }
 
@@ -80,8 +81,8 @@ void paint(QPainter &painter, const QRectF &rect, const StripColumns &columns, c
     painter.setPen(color);
     double right = rect.right();
     // Right to left: cost, context, time; a wide value runs past its column's leading edge.
-    const std::pair<const QString *, double> order[] = { { &columns.cost, widths.cost },
-        { &columns.context, widths.context }, { &columns.time, widths.time } };
+    const std::pair<const QString *, double> order[]
+        = { { &columns.cost, widths.cost }, { &columns.context, widths.context }, { &columns.time, widths.time } };
     for (const auto &[text, width] : order) {
         if (!text->isEmpty()) {
             const QRectF cell(right - 4 * width, rect.top(), 4 * width, rect.height());
@@ -96,7 +97,8 @@ void paint(QPainter &painter, const QRectF &rect, const StripColumns &columns, c
 
 namespace StripStopSlot {
 
-void paint(QPainter &painter, const QRectF &rect, bool isShown, bool isEnabled, bool isHovered, const StripColors &colors)
+void paint(
+    QPainter &painter, const QRectF &rect, bool isShown, bool isEnabled, bool isHovered, const StripColors &colors)
 {
     if (!isShown)
         return;
@@ -129,7 +131,8 @@ void paint(QPainter &painter, const QRectF &rect, BackgroundButtonState state, b
     look.nowMs = nowMs;
     const QSizeF size = RunningLineLook::size(QStringLiteral("Background"), font, look.isWorking);
     // Trailing-aligned inside the slot.
-    const QRectF button(rect.right() - size.width(), rect.center().y() - size.height() / 2, size.width(), size.height());
+    const QRectF button(
+        rect.right() - size.width(), rect.center().y() - size.height() / 2, size.width(), size.height());
     RunningLineLook::paint(painter, button, QStringLiteral("Background"), font, colors.secondary, look);
 }
 
@@ -158,17 +161,5 @@ void paint(QPainter &painter, const QRectF &rect, bool isOpen, bool isFocused, c
 }
 
 } // namespace StripRowHighlight
-
-QString stripModelName(const QString &model)
-{
-    static const QRegularExpression kDate(QStringLiteral("-[0-9]{8}$"));
-    QString name = model;
-    if (name.startsWith(QStringLiteral("claude-")))
-        name.remove(0, 7);
-    const QRegularExpressionMatch match = kDate.match(name);
-    if (match.hasMatch())
-        name.truncate(match.capturedStart());
-    return name;
-}
 
 } // namespace halvery

@@ -68,7 +68,8 @@ void paint(QPainter &painter, const QRectF &rect, const StripColumns &columns, c
 namespace StripStopSlot {
 inline constexpr double kWidth = 16;
 // Nothing when not shown; dimmed while disabled (a read-only store).
-void paint(QPainter &painter, const QRectF &rect, bool isShown, bool isEnabled, bool isHovered, const StripColors &colors);
+void paint(
+    QPainter &painter, const QRectF &rect, bool isShown, bool isEnabled, bool isHovered, const StripColors &colors);
 } // namespace StripStopSlot
 
 namespace StripBackgroundSlot {
@@ -85,9 +86,5 @@ inline constexpr double kRingWidth = 1.5;
 // The disclosure fill while open; an accent ring inside the edge while focused.
 void paint(QPainter &painter, const QRectF &rect, bool isOpen, bool isFocused, const StripColors &colors);
 } // namespace StripRowHighlight
-
-// A model name as the strip shows it: without a leading "claude-" and a
-// trailing "-" and eight digits (a release date).
-[[nodiscard]] QString stripModelName(const QString &model);
 
 } // namespace halvery

@@ -39,9 +39,9 @@ void SubagentPromptCard::entryChanged()
 {
     const ChatCellEnvironment &env = environment();
     m_findKey = m_step.findKey();
-    m_text.setCaption(ChatCellStyle::plain(m_step.label, ChatCellStyle::font(env, TextStyle::caption2),
+    m_text.setCaption(ChatCellStyle::plain(m_step.label.shown(), ChatCellStyle::font(env, TextStyle::caption2),
         ChatCellStyle::color(env, SystemColor::secondaryLabel)));
-    m_text.setBody(m_step.text, ChatCellStyle::markdownTheme(env), m_findKey, env);
+    m_text.setBody(m_step.text.source(), ChatCellStyle::markdownTheme(env), m_findKey, env);
 }
 
 double SubagentPromptCard::layOutContent(double width)
@@ -54,8 +54,8 @@ double SubagentPromptCard::layOutContent(double width)
     if (!isFoldable())
         return m_bubble.height();
     const QFontMetricsF metrics(ChatCellStyle::font(environment(), TextStyle::caption));
-    m_toggle = QRectF(0, m_bubble.bottom() + kToggleSpacing,
-        std::ceil(metrics.horizontalAdvance(toggleTitle())) + 2, std::ceil(metrics.height()) + 2);
+    m_toggle = QRectF(0, m_bubble.bottom() + kToggleSpacing, std::ceil(metrics.horizontalAdvance(toggleTitle())) + 2,
+        std::ceil(metrics.height()) + 2);
     return m_toggle.bottom();
 }
 
@@ -101,7 +101,7 @@ void SubagentPromptCard::activate(int button)
 
 QString SubagentPromptCard::accessibleText() const
 {
-    return m_step.label + QStringLiteral(": ") + m_step.text;
+    return m_step.label.shown() + QStringLiteral(": ") + m_step.text.shown();
 }
 
 } // namespace halvery

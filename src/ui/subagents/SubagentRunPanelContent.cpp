@@ -91,7 +91,8 @@ std::optional<QString> SubagentRunPanelContent::backTitle() const
 {
     if (!header()->backButton()->isVisibleTo(header()))
         return std::nullopt;
-    return header()->config().backTitle;
+    const std::optional<MarkedText> &title = header()->config().backTitle;
+    return title ? std::optional<QString>(title->shown()) : std::nullopt;
 }
 
 void SubagentRunPanelContent::refresh()
@@ -110,8 +111,8 @@ void SubagentRunPanelContent::applyHeader(const ChatItem &item)
     SessionState &state = m_store->state(m_sessionID);
     const SubagentRun &run = *item.subagent;
     RunPanelHeader::Config c;
-    c.badge = run.agentType;
-    c.title = run.description.isEmpty() ? item.text : run.description;
+    c.badge = MarkedText::name(run.agentType);
+    c.title = MarkedText::name(run.description.isEmpty() ? item.text : run.description);
     c.glyphState = run.state;
     c.isLive = isActive(run.state);
     c.statusLine = [run](double nowMs) { return SubagentRunText::statusLine(run, nowMs, true); };
@@ -129,11 +130,12 @@ void SubagentRunPanelContent::applyHeader(const ChatItem &item)
                                return entries;
                            } };
     const std::optional<SessionInfo> &info = state.info();
-    const QList<BackgroundTask> background = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
+    const QList<BackgroundTask> background
+        = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
     if (const std::optional<QString> task = RunPanelStop::taskID(item, background)) {
         const QPointer<ShellState> shell = m_shell;
         const std::optional<StopConfirmation> stop
-            = StopConfirmation::agent(run.agentType, run.description, task, sessionID);
+            = StopConfirmation::agent(*c.badge, MarkedText::name(run.description), task, sessionID);
         c.onStop = [shell, stop] {
             if (shell)
                 shell->subagents().setPendingStop(stop);
@@ -147,7 +149,7 @@ void SubagentRunPanelContent::applyHeader(const ChatItem &item)
     if (panel.sessionID() == m_sessionID && !panel.backRunIDs().isEmpty()) {
         const std::optional<ChatItem> previous = findRun(state.runChat(), panel.backRunIDs().last());
         const QString type = previous ? previous->subagent->agentType : QString();
-        c.backTitle = type.isEmpty() ? QStringLiteral("run") : type;
+        c.backTitle = type.isEmpty() ? MarkedText(u"run") : MarkedText::name(type);
         const QPointer<ShellState> shell = m_shell;
         c.onBack = [shell] {
             if (shell)

@@ -1,7 +1,7 @@
 #include "ui/subagents/SubagentRunRow.h"
 
-#include "ui/subagents/AgentBadge.h"
 #include "net/socket/MessageSource.h"
+#include "net/text/GraphemeCut.h"
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -11,6 +11,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/subagents/AgentBadge.h"
 #include "ui/tools/ToolRow.h"
 #include "ui/tools/bash/BashElement.h"
 
@@ -32,7 +33,7 @@ constexpr double kTitleMinWidth = 48; // what the title keeps before the badge i
 constexpr qsizetype kBadgeMinLetters = 3;
 QString badgeStart(const QString &name)
 {
-    return name.size() <= kBadgeMinLetters ? name : name.left(kBadgeMinLetters) + QChar(0x2026);
+    return GraphemeCut::cappedClusters(name, kBadgeMinLetters);
 }
 } // namespace
 
@@ -72,16 +73,19 @@ void SubagentRunRow::entryChanged()
     m_hasRun = it && it->subagent;
     m_isActive = m_hasRun && isActive(it->subagent->state);
     m_isFailed = m_hasRun && it->subagent->state == SubagentState::failed;
-    m_badge = m_hasRun ? it->subagent->agentType : QString();
-    m_title = !it ? entry().id()
-        : (m_hasRun && !it->subagent->description.isEmpty()) ? it->subagent->description
-                                                             : it->text;
+    // The server's type and title, hidden characters as marks.
+    m_badge = m_hasRun ? MarkedText::name(it->subagent->agentType).shown() : QString();
+    m_title = !it
+        ? entry().id()
+        : MarkedText::name((m_hasRun && !it->subagent->description.isEmpty()) ? it->subagent->description : it->text)
+              .shown();
     m_symbol = ToolRow::symbolName(it && it->tool ? std::optional(it->tool->name) : std::nullopt, m_isFailed);
     m_titleColor = (m_hasRun && m_isActive) ? ChatCellStyle::color(env, SystemColor::label)
                                             : ChatCellStyle::color(env, SystemColor::secondaryLabel);
     m_titleText.setText(ChatCellStyle::plain(m_title, ChatCellStyle::font(env, TextStyle::callout), m_titleColor));
     if (it)
-        m_titleText.setMatches(env.findHighlight.textMatches(m_title, QStringLiteral("c:") + it->id + QStringLiteral(":title")));
+        m_titleText.setMatches(
+            env.findHighlight.textMatches(m_title, QStringLiteral("c:") + it->id + QStringLiteral(":title")));
 
     // The running-call line: a foreground call of this session, or a run in the background.
     m_isForegroundRunning = false;
@@ -113,9 +117,8 @@ void SubagentRunRow::entryChanged()
                     store->backgroundTask(session, call);
             };
         }
-        m_running.backgroundState = m_isForegroundRunning && env.store
-            ? env.store->backgroundButtonState(session, call)
-            : BackgroundButtonState::hidden;
+        m_running.backgroundState = m_isForegroundRunning && env.store ? env.store->backgroundButtonState(session, call)
+                                                                       : BackgroundButtonState::hidden;
         m_running.isMoved = isBackground;
         m_running.movedTaskIsListed = isBackground && movedTaskIsListed;
         if (isBackground)
@@ -128,7 +131,8 @@ void SubagentRunRow::entryChanged()
             ChatMarkdownTheme theme = ChatCellStyle::markdownTheme(env);
             if (m_isFailed)
                 theme.colors.label = ChatCellStyle::color(env, PaletteColor::errorText);
-            m_summary.setRendering(ChatMarkdownCache::shared().rendering(*summary, theme), {}, theme.colors, theme.baseSize());
+            m_summary.setRendering(
+                ChatMarkdownCache::shared().rendering(*summary, theme), {}, theme.colors, theme.baseSize());
             m_hasSummary = !m_summary.isEmpty();
         }
     }
@@ -273,17 +277,19 @@ void SubagentRunRow::paint(QPainter &painter, double nowMs, const Selection &sel
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor secondary = ChatCellStyle::color(env, SystemColor::secondaryLabel);
     const QColor red = ChatCellStyle::color(env, PaletteColor::red);
-    Symbols::paint(painter, m_icon, Symbols::has(m_symbol) ? m_symbol : QStringLiteral("wrench"), m_isFailed ? red : secondary);
+    Symbols::paint(
+        painter, m_icon, Symbols::has(m_symbol) ? m_symbol : QStringLiteral("wrench"), m_isFailed ? red : secondary);
     if (m_hasRun)
         AgentBadge::paint(painter, m_badgeRect, m_shownBadge,
             ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
             ChatCellStyle::color(env, PaletteColor::disclosureBorder), ChatCellStyle::color(env, SystemColor::label));
-    m_titleText.paint(painter, colors, selection.element == 0 ? std::pair { selection.start, selection.length } : std::pair { 0, 0 });
+    m_titleText.paint(
+        painter, colors, selection.element == 0 ? std::pair { selection.start, selection.length } : std::pair { 0, 0 });
     if (m_hasRun) {
         painter.setFont(ChatCellStyle::font(env, TextStyle::callout));
         painter.setPen(m_isActive ? ChatCellStyle::color(env, SystemColor::label)
-                : m_isFailed     ? ChatCellStyle::color(env, PaletteColor::errorText)
-                                 : secondary);
+                : m_isFailed      ? ChatCellStyle::color(env, PaletteColor::errorText)
+                                  : secondary);
         const QString trailing
             = QFontMetricsF(painter.font()).elidedText(trailingText(nowMs), Qt::ElideRight, m_trailing.width());
         painter.drawText(m_trailing, Qt::AlignRight | Qt::AlignVCenter, trailing);
@@ -311,7 +317,7 @@ QList<ChatRowCell::Button> SubagentRunRow::buttons() const
     QRectF first = m_layout.headerRow;
     if (m_showsRunningLine)
         first.setBottom(m_runningOrigin.y() - kHeaderGap);
-    out << Button { first, it ? SubagentRunText::accessibilityLabel(*it) : m_title,
+    out << Button { first, it ? SubagentRunText::accessibilityLabel(*it).shown() : m_title,
         ButtonHelpText::help(ButtonHelp::subagentRun), !sessionID().isEmpty(),
         QStringLiteral("Opens the subagent's steps"), QStringLiteral("chat.subagent") };
     if (m_showsRunningLine) {
@@ -357,7 +363,7 @@ bool SubagentRunRow::animates() const
 QString SubagentRunRow::accessibleText() const
 {
     const ChatItem *it = item();
-    const QString label = it ? SubagentRunText::accessibilityLabel(*it) : m_title;
+    const QString label = it ? SubagentRunText::accessibilityLabel(*it).shown() : m_title;
     const QString value = trailing(nowMs(), true);
     return value.isEmpty() ? label : label + QStringLiteral(", ") + value;
 }

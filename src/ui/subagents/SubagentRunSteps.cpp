@@ -5,13 +5,13 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/subagents/SubagentRunText.h"
-#include "ui/theme/AppLook.h"
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/subagents/NestedRunRow.h"
 #include "ui/subagents/SubagentPromptCard.h"
 #include "ui/subagents/SubagentStepCell.h"
 #include "ui/subagents/SubagentToolStep.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QAccessible>
@@ -145,7 +145,7 @@ void SubagentRunSteps::setSteps(const QList<SubagentStep> &steps, const QString 
             static_cast<SubagentStepRow *>(made.get())->show(step, sessionID, environment);
         const double width = std::max(1.0, containerWidth() - 2 * kMargin - indent(step));
         heights.append(sameWidth && made->hasLayout() && made->laidOutWidth() == width ? made->height() + kSpacing
-                                                                                          : estimate(step));
+                                                                                       : estimate(step));
         m_rowCells.push_back(made.get());
         keys.append(id);
         kept.emplace(id, std::move(made));
@@ -246,7 +246,8 @@ double SubagentRunSteps::estimate(const SubagentStep &step) const
 {
     const double line = m_environment ? std::ceil(m_environment->bodySize() * 1.4) : 18;
     const double chars = std::max(20.0, (containerWidth() - 2 * kMargin - indent(step)) / 7);
-    const double lines = std::ceil(std::max<qsizetype>(1, step.text.size()) / chars) + step.text.count(u'\n');
+    const double lines
+        = std::ceil(std::max<qsizetype>(1, step.text.shown().size()) / chars) + step.text.shown().count(u'\n');
     switch (step.kind) {
     case SubagentStep::Kind::nested:
     case SubagentStep::Kind::tool:

@@ -9,8 +9,8 @@ namespace halvery {
 
 namespace {
 
-void appendLevel(QList<SubagentStep> &out, const ChatItem &run, const QList<ChatItem> &children, int depth,
-    QSet<QString> &listed)
+void appendLevel(
+    QList<SubagentStep> &out, const ChatItem &run, const QList<ChatItem> &children, int depth, QSet<QString> &listed)
 {
     for (const ChatItem &child : SubagentRunSteps::shownChildren(run, children)) {
         SubagentStep step;
@@ -25,9 +25,9 @@ void appendLevel(QList<SubagentStep> &out, const ChatItem &run, const QList<Chat
                 listed.insert(id);
                 appendLevel(out, child, children, depth + 1, listed);
             }
-        } else if (const std::optional<QString> sender = SubagentRunText::receivedSender(child)) {
+        } else if (const std::optional<MarkedText> sender = SubagentRunText::receivedSender(child)) {
             step.kind = SubagentStep::Kind::received;
-            step.text = child.text;
+            step.text = MarkedText::prose(child.text);
             step.label = *sender;
             out.append(step);
         } else if (child.tool) {
@@ -35,7 +35,7 @@ void appendLevel(QList<SubagentStep> &out, const ChatItem &run, const QList<Chat
             out.append(step);
         } else {
             step.kind = SubagentStep::Kind::text;
-            step.text = child.text;
+            step.text = MarkedText::prose(child.text);
             out.append(step);
         }
     }
@@ -44,9 +44,9 @@ void appendLevel(QList<SubagentStep> &out, const ChatItem &run, const QList<Chat
         step.kind = SubagentStep::Kind::report;
         step.depth = depth;
         step.item = run;
-        step.text = *report;
+        step.text = MarkedText::prose(*report);
         step.isError = run.tool && run.tool->isError.value_or(false);
-        step.label = step.isError ? QStringLiteral("Error") : QStringLiteral("Result");
+        step.label = step.isError ? MarkedText(u"Error") : MarkedText(u"Result");
         out.append(step);
     }
     if (run.subagent) {
@@ -122,8 +122,8 @@ QList<SubagentStep> SubagentStep::rows(const ChatItem &run, const QList<ChatItem
             SubagentStep step;
             step.kind = Kind::prompt;
             step.item = run;
-            step.text = *prompt;
-            step.label = QStringLiteral("Prompt");
+            step.text = MarkedText::prose(*prompt);
+            step.label = u"Prompt";
             out.append(step);
         }
     }

@@ -7,6 +7,7 @@
 // a tool call in the tool rows' fold form, any other item as Markdown), then
 // the run's report and its statistics line.
 
+#include "net/text/MarkedText.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QList>
@@ -25,8 +26,10 @@ struct SubagentStep
     // The child for nested, received, tool and text rows; the run's own item
     // for its prompt, report and statistics.
     ChatItem item;
-    QString text; // the prompt, message, report or statistics line
-    QString label; // "Prompt", the sender, "Result" or "Error"
+    // The prompt, message or report (Markdown, marked again where it is
+    // rendered: pass its source there), or the statistics line.
+    MarkedText text;
+    MarkedText label; // "Prompt", the sender, "Result" or "Error"
     bool isError = false;
 
     bool operator==(const SubagentStep &) const = default;
@@ -40,7 +43,8 @@ struct SubagentStep
 
     // The rows of a run: its prompt first when `withPrompt`, then its level.
     // A nested run already listed above itself is not listed again.
-    [[nodiscard]] static QList<SubagentStep> rows(const ChatItem &run, const QList<ChatItem> &children, bool withPrompt);
+    [[nodiscard]] static QList<SubagentStep> rows(
+        const ChatItem &run, const QList<ChatItem> &children, bool withPrompt);
 };
 
 } // namespace halvery

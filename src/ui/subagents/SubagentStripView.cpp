@@ -300,7 +300,7 @@ void SubagentStripView::rebuild()
         return;
     const bool wasBuilt = m_rebuilds > 0;
     m_content = SubagentStrip::content(*m_store, m_id, nowMs());
-    m_summary = SubagentStripRows::foldedSummary(m_content);
+    m_summary = SubagentStripRows::foldedSummary(m_content).shown();
     ++m_rebuilds;
     const bool isEmpty = m_content.listed().isEmpty() && m_content.workflows().isEmpty();
     const bool emptinessChanged = wasBuilt && isEmpty != m_wasEmpty;

@@ -142,16 +142,19 @@ ChatItem WorkflowAgentPanel::callItem(const QString &useID, const WorkflowAgentR
     item.id = useID;
     item.at = row.startedAt;
     item.kind = ChatItemKind::tool;
-    item.text = agent.label;
+    // A record of the run as the server would send it: the texts as written
+    // (they are marked again wherever this item is shown).
+    item.text = agent.label.source();
     ToolCall tool;
     tool.useId = useID;
     tool.name = QStringLiteral("Agent");
     tool.input = QStringLiteral("{}");
     item.tool = tool;
     SubagentRun run;
-    run.agentType = agent.agentType;
-    run.description = agent.label;
-    run.model = agent.model;
+    run.agentType = agent.agentType.source();
+    run.description = agent.label.source();
+    if (agent.model)
+        run.model = agent.model->source();
     run.state = row.state;
     run.isBackground = false;
     run.startedAt = row.startedAt;
@@ -162,7 +165,7 @@ ChatItem WorkflowAgentPanel::callItem(const QString &useID, const WorkflowAgentR
     return item;
 }
 
-QString WorkflowAgentPanel::statusLine(const WorkflowAgentRow &agent, double nowMs)
+MarkedText WorkflowAgentPanel::statusLine(const WorkflowAgentRow &agent, double nowMs)
 {
     QStringList parts;
     parts << stateWord(agent.state);
@@ -173,7 +176,7 @@ QString WorkflowAgentPanel::statusLine(const WorkflowAgentRow &agent, double now
         if (!time.isEmpty())
             parts << time;
     }
-    return parts.join(QStringLiteral(" · "));
+    return MarkedText::name(parts.join(QStringLiteral(" · ")));
 }
 
 void WorkflowAgentPanel::setShowsClose(bool showsClose)
@@ -225,7 +228,8 @@ void WorkflowAgentPanel::applyHeader(const WorkflowAgentRow &agent)
     c.showsClose = m_showsClose;
     c.onClose = closeAction();
     c.position = m_position;
-    c.summary = agent.runSummary;
+    if (agent.runSummary)
+        c.summary = agent.runSummary->source(); // Markdown: marked where it is rendered
     header()->setConfig(std::move(c));
 }
 

@@ -61,7 +61,7 @@ public:
     // The chat item the steps draw the agent as.
     [[nodiscard]] static ChatItem callItem(const QString &useID, const WorkflowAgentRow &agent);
     // "queued · 0 tool calls", "running · 3 tool calls · 1m 05s", "failed · 1 tool call".
-    [[nodiscard]] static QString statusLine(const WorkflowAgentRow &agent, double nowMs);
+    [[nodiscard]] static MarkedText statusLine(const WorkflowAgentRow &agent, double nowMs);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,7 @@
 #include "ui/tools/BashToolText.h"
 
-#include "store/session/BashCommandLine.h"
 #include "net/text/HiddenMarks.h"
+#include "store/session/BashCommandLine.h"
 
 #include "ui/markdown/AttributedText.h"
 #include "ui/theme/AppPalette.h"
@@ -13,6 +13,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace halvery::BashToolText {
@@ -352,8 +353,29 @@ AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start)
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
     // A command's output shows each character that would make it read
-    // otherwise as a mark (the escapes are no such character).
-    return ansiAttributed(ansiRuns(HiddenMarks::revealedProse(output)), paint);
+    // otherwise as a mark.
+    return ansiAttributed(revealed(ansiRuns(output)), paint);
+}
+
+AnsiText revealed(const AnsiText &styled)
+{
+    const HiddenMarks::Shown shown = HiddenMarks::revealedProseMapped(styled.text);
+    if (shown.text == styled.text)
+        return styled;
+    AnsiText out { shown.text, {}, styled.end };
+    int covered = 0;
+    for (const AnsiRun &run : styled.runs) {
+        const auto [from, length] = shown.range(run.start, run.length);
+        // A mark two runs share (a run of one character across a colour
+        // change) takes the colour of the first.
+        const int start = std::max(covered, int(from));
+        const int end = int(from + length);
+        if (end <= start)
+            continue;
+        out.runs.append(AnsiRun { start, end - start, run.colorCode, run.bold, run.dim });
+        covered = end;
+    }
+    return out;
 }
 
 AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint)

@@ -83,6 +83,10 @@ struct AnsiText
 // pieces, each made once), where the shared memo would only hash and copy every text and,
 // filling up, drop everything the others had stored.
 [[nodiscard]] AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start = {});
+// The styled output with each character that would make it read otherwise as
+// a mark, its runs moved onto what shows (the escapes are read before: only
+// what is left of them, an escape that sets no colour, shows).
+[[nodiscard]] AnsiText revealed(const AnsiText &styled);
 
 // The colours a styled output is drawn with.
 struct AnsiPaint

@@ -1,9 +1,9 @@
 #include "ui/tools/ToolText.h"
 
+#include "net/text/GraphemeCut.h"
 #include "ui/markdown/AttributedText.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTextBoundaryFinder>
 
 namespace halvery::ToolText {
 
@@ -77,8 +77,7 @@ QList<int> characterBounds(const QString &text)
             bounds.append(k);
         return bounds;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+    for (const qsizetype at : GraphemeCut::boundaries(text))
         bounds.append(int(at));
     return bounds;
 }

@@ -2,8 +2,10 @@
 // server: a session list, a chat update, a dropped connection and the
 // resubscription after the reconnect; a prompt and its echo; an expand
 // passage request from the board selection to its answer thread, and one
-// that the board never answers.
+// that the board never answers; a board command whose start request fails
+// after the server started it.
 
+#include "net/api/ServerClient.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
 #include "platform/WaitingNotificationCenter.h"
@@ -11,6 +13,7 @@
 #include "store/app/AppStore.h"
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
 #include "store/shell/WindowRegistry.h"
@@ -40,6 +43,7 @@ struct EndToEndRig
     ShellState window;
     std::unique_ptr<SocketClient> client;
     std::unique_ptr<Preferences> preferences;
+    std::shared_ptr<ServerClient> api;
     std::unique_ptr<AppStore> store;
 
     static QByteArray sessionList()
@@ -58,6 +62,8 @@ struct EndToEndRig
         preferences = std::make_unique<Preferences>(dir.filePath("prefs.json"));
         AppStore::Config config;
         config.entryID = QStringLiteral("srv");
+        api = ServerClient::createDirect(server.baseUrl(), ServerClient::kRequestTimeoutMs, 300'000, {}, clock);
+        config.api = api;
         store = std::make_unique<AppStore>(
             *client, SnapshotCache(dir.filePath("snapshots")), windows, *preferences, clock, config);
         store->start();
@@ -94,8 +100,7 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(server.frames().first()).object().value("type").toString(),
             QStringLiteral("subscribe"));
 
-        server.sendText(wire::encodeJson(
-            ServerToApp { ServerToApp::Chat { "s", { item("a"), person("b") }, false } }));
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Chat { "s", { item("a"), person("b") }, false } }));
         QVERIFY(TestSessionServer::waitFor([&] { return store.state("s").chat().size() == 2; }));
 
         server.dropSockets();
@@ -185,7 +190,8 @@ private Q_SLOTS:
         QVERIFY(TestSessionServer::waitFor([&] { return store.isReadOnly(); }));
         QCOMPARE(st.draftText(), QStringLiteral("hello there"));
         QVERIFY(!st.unconfirmedSend());
-        QCOMPARE(st.sendFailure(), std::optional<QString>(QStringLiteral("Not sent: ") + AppStore::kConnectionDroppedReason));
+        QCOMPARE(st.sendFailure(),
+            std::optional<QString>(QStringLiteral("Not sent: ") + AppStore::kConnectionDroppedReason));
 
         rig.clock.advance(LiveSocket::backoffDelayMs(0));
         QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
@@ -303,7 +309,8 @@ private Q_SLOTS:
         const QString passage = QStringLiteral("twelve minutes");
         SessionState &st = store.state("s");
 
-        store.startPassageRequest("s", PassageRequest::Kind::expand, passage, QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
+        store.startPassageRequest("s", PassageRequest::Kind::expand, passage,
+            QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
         QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 1; }));
         QCOMPARE(sent("board.selection").first().value("text").toString(), passage);
         BoardExtras placed;
@@ -311,7 +318,8 @@ private Q_SLOTS:
         board(placed, 10);
         QVERIFY(TestSessionServer::waitFor([&] { return sent("board.press").size() == 1; }));
         QCOMPARE(sent("board.press").first().value("key").toString(), QStringLiteral("explain-selection"));
-        QVERIFY(TestSessionServer::waitFor([&] { return st.passageRequest() && st.passageRequest()->phase == PassageRequest::Phase::waiting; }));
+        QVERIFY(TestSessionServer::waitFor(
+            [&] { return st.passageRequest() && st.passageRequest()->phase == PassageRequest::Phase::waiting; }));
         BoardExtras answered = placed;
         BoardThread thread;
         thread.id = QStringLiteral("t1");
@@ -320,17 +328,100 @@ private Q_SLOTS:
         board(answered, 11);
         QVERIFY(TestSessionServer::waitFor([&] { return !st.passageRequest(); }));
         QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 2; }));
-        QVERIFY(sent("board.selection").last().value("text").isNull() || !sent("board.selection").last().contains("text"));
+        QVERIFY(
+            sent("board.selection").last().value("text").isNull() || !sent("board.selection").last().contains("text"));
         QCOMPARE(sent("board.press").size(), 1);
 
         // Silence: the request fails after 5 seconds of virtual time.
-        store.startPassageRequest("s", PassageRequest::Kind::expand, QStringLiteral("on CI"), QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
+        store.startPassageRequest("s", PassageRequest::Kind::expand, QStringLiteral("on CI"),
+            QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
         QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 3; }));
         clock.advance(4999);
         QCOMPARE(st.passageRequest()->phase, PassageRequest::Phase::starting);
         clock.advance(1);
         QCOMPARE(st.passageRequest()->phase, PassageRequest::Phase::failed);
         store.stop();
+    }
+
+    // A board command whose start request fails after the server started it
+    // (the answer comes after the 15 s limit, or does not decode): the run the
+    // server reports over the socket, before the failure or after it, is what
+    // the row shows, through to its end; "could not run" stands only until
+    // the server's first report. A run of the command the server reported
+    // before the start stays older news.
+    void aStartThatFailsLateGivesWayToTheServersRun_data()
+    {
+        QTest::addColumn<bool>("undecodable");
+        QTest::addColumn<bool>("reportedFirst");
+        QTest::newRow("late answer, reported after") << false << false;
+        QTest::newRow("late answer, reported before") << false << true;
+        QTest::newRow("undecodable answer, reported after") << true << false;
+        QTest::newRow("undecodable answer, reported before") << true << true;
+    }
+    void aStartThatFailsLateGivesWayToTheServersRun()
+    {
+        QFETCH(bool, undecodable);
+        QFETCH(bool, reportedFirst);
+        EndToEndRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.list());
+        auto &server = rig.server;
+        // The server's clock runs far behind this computer's: its runs start
+        // "before" any time this app stamps.
+        const auto run = [](const QString &id, const QString &status, double startedAt,
+                             const QString &command = QStringLiteral("make")) {
+            QJsonObject o { { "id", id }, { "sessionId", "s" }, { "command", command }, { "status", status },
+                { "startedAt", startedAt }, { "output", "" }, { "truncated", false } };
+            if (status != QLatin1String("running"))
+                o.insert("endedAt", startedAt + 5);
+            return o;
+        };
+        const auto report = [&](const QJsonObject &r) {
+            server.sendText(
+                QJsonDocument(QJsonObject { { "type", "run" }, { "run", r } }).toJson(QJsonDocument::Compact));
+        };
+        CommandRunTracker &runs = rig.store->state("s").commandRuns();
+        // Everything sent before it has been applied once another command's report is in.
+        int barriers = 0;
+        const auto applied = [&] {
+            const QString id = QStringLiteral("lint-%1").arg(++barriers);
+            report(run(id, "exited", 100, QStringLiteral("lint")));
+            return TestSessionServer::waitFor([&] { return runs.run("lint") && runs.run("lint")->id == id; });
+        };
+        report(run("earlier", "exited", 100));
+        QVERIFY(TestSessionServer::waitFor([&] { return runs.run("make").has_value(); }));
+        server.setReply("POST", "/api/sessions/s/runs",
+            undecodable ? TestSessionServer::Reply::raw("{\"id\":", "application/json")
+                        : TestSessionServer::Reply::hold());
+        runs.start("s", "make", rig.api);
+        QVERIFY(TestSessionServer::waitFor([&] { return server.lastRequest().path == "/api/sessions/s/runs"; }));
+        const auto failStart = [&] {
+            if (!undecodable)
+                rig.clock.advance(ServerClient::kRequestTimeoutMs);
+            QVERIFY(TestSessionServer::waitFor([&] { return runs.starting().isEmpty(); }));
+        };
+        if (reportedFirst) {
+            report(run("real", "running", 200));
+            QVERIFY(TestSessionServer::waitFor([&] { return runs.run("make")->id == QLatin1String("real"); }));
+            failStart();
+            QCOMPARE(runs.run("make")->id, QStringLiteral("real"));
+            QCOMPARE(runs.run("make")->status, CommandRunStatus::running);
+        } else {
+            failStart();
+            QCOMPARE(runs.run("make")->status, CommandRunStatus::failed);
+            QCOMPARE(CommandRunText::statusText(*runs.run("make"), rig.clock.nowMs()), QStringLiteral("could not run"));
+            // The run known before the start is no news of this start.
+            report(run("earlier", "exited", 100));
+            QVERIFY(applied());
+            QCOMPARE(runs.run("make")->status, CommandRunStatus::failed);
+            report(run("real", "running", 200));
+            QVERIFY(TestSessionServer::waitFor([&] { return runs.run("make")->id == QLatin1String("real"); }));
+        }
+        QVERIFY(runs.isRunning("make"));
+        report(run("real", "exited", 200));
+        QVERIFY(TestSessionServer::waitFor([&] { return runs.run("make")->status == CommandRunStatus::exited; }));
+        QCOMPARE(runs.run("make")->id, QStringLiteral("real"));
+        rig.store->stop();
     }
 
     // A run whose status this client does not know fails the message that

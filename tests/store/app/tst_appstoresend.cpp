@@ -273,6 +273,58 @@ private Q_SLOTS:
             QCOMPARE(f.st().draftText(), QString());
     }
 
+    // A prompt held from the composer goes out as the composer holds it when
+    // the user confirms: words typed while the card asked go with it, and the
+    // draft the send clears drops nothing. A composer emptied meanwhile sends
+    // nothing; a file still uploading keeps the card; a retry (which leaves
+    // the draft alone) sends what it held.
+    void heldPromptGoesOutAsTheComposerHoldsIt_data()
+    {
+        QTest::addColumn<QString>("typedSince");
+        QTest::addColumn<bool>("uploading");
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<QStringList>("sentTexts");
+        QTest::addColumn<QString>("draftAfter");
+        QTest::addColumn<bool>("stillHeld");
+        QTest::newRow("nothing typed") << QString() << false << false << QStringList { "Move the scripts" } << ""
+                                       << false;
+        QTest::newRow("typed on") << " and the docs" << false << false
+                                  << QStringList { "Move the scripts and the docs" } << "" << false;
+        QTest::newRow("emptied") << "<clear>" << false << false << QStringList {} << "" << false;
+        QTest::newRow("a file uploads") << " and this" << true << false << QStringList {} << "Move the scripts and this"
+                                        << true;
+        QTest::newRow("retry") << " and the docs" << false << true << QStringList { "Move the scripts" }
+                               << "Move the scripts and the docs" << false;
+    }
+    void heldPromptGoesOutAsTheComposerHoldsIt()
+    {
+        QFETCH(QString, typedSince);
+        QFETCH(bool, uploading);
+        QFETCH(bool, retry);
+        QFETCH(QStringList, sentTexts);
+        QFETCH(QString, draftAfter);
+        QFETCH(bool, stillHeld);
+        SendFixture f(expiredCache());
+        const QString held = QStringLiteral("Move the scripts");
+        f.st().setDraftText(held);
+        SendCall::Prompt call { {}, held, {}, {} };
+        call.keepsDraft = retry;
+        call.fromDraft = !retry; // the composer's Send, or a retry beside the draft
+        f.store->deliver(SendCall { call }, "s");
+        QVERIFY(f.st().pendingCacheSend());
+        QCOMPARE(f.st().draftText(), held);
+        f.st().setDraftText(typedSince == QLatin1String("<clear>") ? QString() : held + typedSince);
+        if (uploading)
+            f.st().setDraftFiles({ DraftFile { "d1", "big.bin", 9, std::nullopt } });
+        f.store->confirmCacheSend("s");
+        QStringList sent;
+        for (const AppToServer::Prompt &prompt : f.source.sentOf<AppToServer::Prompt>())
+            sent << prompt.text;
+        QCOMPARE(sent, sentTexts);
+        QCOMPARE(f.st().draftText(), draftAfter);
+        QCOMPARE(f.st().pendingCacheSend().has_value(), stillHeld);
+    }
+
     void cacheHoldNeedsAnIdleSessionPastItsLifetime()
     {
         SendFixture working(expiredCache(SessionStatus::working));

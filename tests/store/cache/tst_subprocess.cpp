@@ -1,10 +1,12 @@
 #include "store/StoreSamples.h"
 #include "store/cache/SnapshotCache.h"
+#include "store/prefs/Preferences.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -55,6 +57,26 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 1);
         QCOMPARE(second[0].first, QStringLiteral("s/2"));
         QCOMPARE(second[0].second.text, QStringLiteral("two"));
+    }
+
+    // Settings changed as the app quits (its quit flush) are on disk when
+    // the process has ended: the end waits for the settings writer.
+    void settingsChangedAtQuitReachTheDisk()
+    {
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QStringLiteral(HALVERY_STORE_TEST_CHILD), { QStringLiteral("settingsquit"), dir.path() });
+        QVERIFY(waitForLine(child, "ready"));
+        child.terminate(); // SIGTERM
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        Preferences prefs(dir.filePath(QStringLiteral("prefs.json")));
+        QCOMPARE(prefs.intValue(QStringLiteral("last")), std::optional<qint64>(40));
+        QCOMPARE(prefs.stringValue(QStringLiteral("part39"))->size(), 64 * 1024);
+        const QSettings state(dir.filePath(QStringLiteral("state.ini")), QSettings::IniFormat);
+        QCOMPARE(state.value(QStringLiteral("last")).toInt(), 40);
+        QCOMPARE(state.value(QStringLiteral("part39")).toString().size(), 64 * 1024);
     }
 
     void writeKilledMidwayLeavesAWholeFile_data()

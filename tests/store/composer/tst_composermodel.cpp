@@ -134,7 +134,7 @@ private Q_SLOTS:
         const ComposerModel m = f.model();
         QCOMPARE(m.canSend(), canSend);
         QCOMPARE(m.sendButtonKind() == SendButtonKind::stop ? QStringLiteral("stop") : QStringLiteral("send"), kind);
-        QCOMPARE(m.sendHelp("Return"), help);
+        QCOMPARE(m.sendHelp("Return").shown(), help);
     }
 
     void texts_data()
@@ -166,6 +166,9 @@ private Q_SLOTS:
         QTest::newRow("error with text") << "ended|error=boom"
                                          << "Resume it from New Session > Past sessions"
                                          << "Session failed: boom";
+        QTest::newRow("error with hidden characters")
+            << QStringLiteral("ended|error=in\u202Efdp.exe") << "Resume it from New Session > Past sessions"
+            << QStringLiteral("Session failed: in\u27E8U+202E\u27E9fdp.exe");
         QTest::newRow("error, empty text") << "ended|error="
                                            << "Resume it from New Session > Past sessions"
                                            << "Session failed";
@@ -195,8 +198,8 @@ private Q_SLOTS:
         if (setup.contains("offline"))
             f.f.goOffline();
         const ComposerModel m = f.model();
-        QCOMPARE(m.placeholder(), placeholder);
-        QCOMPARE(m.endedLine().value_or(QString()), endedLine);
+        QCOMPARE(m.placeholder().shown(), placeholder);
+        QCOMPARE(m.endedLine().value_or(MarkedText()).shown(), endedLine);
     }
 
     void unknownSessionAndFolder()
@@ -204,13 +207,14 @@ private Q_SLOTS:
         Fixture f;
         const ComposerModel unknown(*f.f.store, "nobody");
         QVERIFY(!unknown.canCompose());
-        QCOMPARE(unknown.placeholder(), QStringLiteral("Describe a task or ask a question"));
-        QCOMPARE(unknown.sendHelp("Return"), QStringLiteral("Pick an answer or type a message"));
+        QCOMPARE(unknown.placeholder().shown(), QStringLiteral("Describe a task or ask a question"));
+        QCOMPARE(unknown.sendHelp("Return").shown(), QStringLiteral("Pick an answer or type a message"));
         f.setInfo([](SessionInfo &info) {
             info.status = SessionStatus::ended;
             info.folderMissing = true;
         });
-        QCOMPARE(f.model().folderMissingLine(), QStringLiteral("Folder /home/u/proj no longer exists on the computer"));
+        QCOMPARE(f.model().folderMissingLine()->shown(),
+            QStringLiteral("Folder /home/u/proj no longer exists on the computer"));
         QCOMPARE(ComposerModel::sendTitle(3, true), QStringLiteral("Send 3 answers and note"));
         QCOMPARE(ComposerModel::sendTitle(0, true), QStringLiteral("Send"));
         f.state().setDraftText("/cost now");
@@ -445,7 +449,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, cut);
-        QCOMPARE((LastSentPreview { text, std::nullopt, 0, false }).isCut(), cut);
+        QCOMPARE((LastSentPreview { MarkedText::prose(text), std::nullopt, 0, false }).isCut(), cut);
     }
 
     void lastSentChoice()
@@ -459,24 +463,27 @@ private Q_SLOTS:
         sub.parentToolUseId = "t";
         // Queued: the newest wins and counts the queue.
         auto got = LastSentPreview::latest({ prompt("p", "done"), q1, q2, sub }, {}, std::nullopt);
-        QCOMPARE(got->text, QStringLiteral("queued two"));
+        QCOMPARE(got->text.shown(), QStringLiteral("queued two"));
         QCOMPARE(got->queuedCount, 2);
         // White space is never shown; the one before is.
         got = LastSentPreview::latest({ prompt("p", " done "), blank }, {}, std::nullopt);
-        QCOMPARE(got->text, QStringLiteral("done"));
+        QCOMPARE(got->text.shown(), QStringLiteral("done"));
         QCOMPARE(got->queuedCount, 0);
         // Earlier pages only: no time.
         got = LastSentPreview::latest({}, { "old", "older " }, std::nullopt);
-        QCOMPARE(got->text, QStringLiteral("older"));
+        QCOMPARE(got->text.shown(), QStringLiteral("older"));
         QCOMPARE(got->sentAt, std::nullopt);
         // A send not echoed yet.
         const PendingSendPreview pending { "new one", 5, QStringLiteral("p") };
         got = LastSentPreview::latest({ prompt("p", "done") }, {}, pending);
         QVERIFY(got->isSending);
-        QCOMPARE(got->text, QStringLiteral("new one"));
+        QCOMPARE(got->text.shown(), QStringLiteral("new one"));
         got = LastSentPreview::latest({ prompt("p", "done"), prompt("p2", "new one") }, {}, pending);
         QVERIFY(!got->isSending);
         QCOMPARE(LastSentPreview::latest({}, {}, std::nullopt), std::nullopt);
+        // A prompt from the server shows its hidden characters as marks.
+        got = LastSentPreview::latest({ prompt("p", "open invoice\u202Efdp.exe") }, {}, std::nullopt);
+        QCOMPARE(got->text.shown(), QStringLiteral("open invoice\u27E8U+202E\u27E9fdp.exe"));
     }
 
     void highlightRanges_data()

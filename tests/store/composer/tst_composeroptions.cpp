@@ -149,16 +149,20 @@ private Q_SLOTS:
         QFETCH(QString, picker);
         QFETCH(QString, title);
         QCOMPARE(ModelEffortChoices::pickerModel(model), picker);
-        QCOMPARE(ModelEffortChoices::modelTitle(ModelEffortChoices::pickerModel(model)), title);
+        QCOMPARE(ModelEffortChoices::modelTitle(ModelEffortChoices::pickerModel(model)).shown(), title);
     }
 
     void confirmationTitles()
     {
-        QCOMPARE(ModelEffortChoices::confirmationTitle({ EffortLevel::xhigh }), QStringLiteral("Set effort to Xhigh?"));
-        QCOMPARE(
-            ModelEffortChoices::confirmationTitle({ QStringLiteral("haiku") }), QStringLiteral("Switch to Haiku?"));
-        QCOMPARE(
-            ModelEffortChoices::confirmationTitle({ QStringLiteral("gpt-5") }), QStringLiteral("Switch to gpt-5?"));
+        QCOMPARE(ModelEffortChoices::confirmationTitle({ EffortLevel::xhigh }).shown(),
+            QStringLiteral("Set effort to Xhigh?"));
+        QCOMPARE(ModelEffortChoices::confirmationTitle({ QStringLiteral("haiku") }).shown(),
+            QStringLiteral("Switch to Haiku?"));
+        QCOMPARE(ModelEffortChoices::confirmationTitle({ QStringLiteral("gpt-5") }).shown(),
+            QStringLiteral("Switch to gpt-5?"));
+        // A server's model reads as it is.
+        QCOMPARE(ModelEffortChoices::confirmationTitle({ QStringLiteral("gpt\u202E5") }).shown(),
+            QStringLiteral("Switch to gpt\u27E8U+202E\u27E95?"));
     }
 
     void initialHighlightAndOpening()

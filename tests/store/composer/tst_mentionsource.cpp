@@ -2,6 +2,7 @@
 // and superseded file lookups, the agent and past-session windows, local
 // narrowing; and one lookup through the real HTTP client.
 
+#include "net/Cancellation.h"
 #include "net/Clock.h"
 #include "net/ServerError.h"
 #include "net/api/ServerClient.h"
@@ -35,12 +36,15 @@ public:
     bool pastFail = false;
     QList<AgentEntry> agentList { AgentEntry { "reviewer", "Reviews", std::nullopt, std::nullopt } };
     QStringList fileQueries;
+    QList<std::shared_ptr<Cancellation>> fileCancellations;
     int agentCalls = 0;
     int pastCalls = 0;
 
-    QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query, std::shared_ptr<Cancellation>) override
+    QCoro::Task<QList<FolderFile>> folderFiles(
+        QString path, QString query, std::shared_ptr<Cancellation> cancellation) override
     {
         fileQueries.append(query);
+        fileCancellations.append(cancellation);
         co_await sleep(m_clock, delayMs);
         QList<FolderFile> out;
         for (const char *name : { "src/main.c", "src/Makefile", "docs/manual.md", "tests/mai_test.c" }) {
@@ -150,6 +154,35 @@ private Q_SLOTS:
         f.clock.advance(200);
         QCOMPARE(f.source.fileAnswers().value("/p").query, QStringLiteral("abc"));
         QVERIFY(!f.source.fileTaskQuery("/p"));
+    }
+
+    // A token deleted while its file lookup waits or runs stops the lookup:
+    // a waiting one never goes out, a sent one is cancelled, and neither
+    // stores an answer. Another session's open token in the folder keeps it.
+    void aDeletedTokenStopsItsLookup()
+    {
+        SourceFixture f;
+        f.type("ma");
+        f.source.closeToken("s");
+        QVERIFY(!f.source.fileTaskQuery("/p"));
+        f.clock.advance(500);
+        QVERIFY(f.api->fileQueries.isEmpty());
+
+        f.type("do");
+        f.clock.advance(130); // the lookup is out
+        QCOMPARE(f.api->fileQueries, QStringList { "do" });
+        QSignalSpy changes(&f.source, &MentionSource::changed);
+        f.source.closeToken("s");
+        QVERIFY(f.api->fileCancellations.last()->isCancelled());
+        f.clock.advance(500);
+        QVERIFY(changes.isEmpty());
+        QVERIFY(!f.source.fileAnswers().contains("/p"));
+
+        f.type("te", 0, "s");
+        f.type("te", 0, "t");
+        f.source.closeToken("s");
+        f.clock.advance(500);
+        QCOMPARE(f.source.fileAnswers().value("/p").query, QStringLiteral("te"));
     }
 
     void narrowingBySubsequence()

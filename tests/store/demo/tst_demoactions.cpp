@@ -4,6 +4,7 @@
 // delete with their undos, the board's deletes, picks, snapshots and tidy,
 // the prompt cache after a send, past sessions per folder.
 
+#include "net/api/SessionsAPI.h"
 #include "store/app/AppStore.h"
 #include "store/app/ScriptOutputStore.h"
 #include "store/board/BoardMediaCache.h"
@@ -19,6 +20,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/sidebar/FolderEditor.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 
@@ -702,6 +704,58 @@ private Q_SLOTS:
         QCOMPARE(got, titles);
     }
 
+    // "Open in File Manager" (or any other editor) on a demo folder tells the
+    // user why nothing opened: the demo's folders are samples.
+    void openingADemoFolderSaysWhyNothingOpens()
+    {
+        DemoRig demo;
+        await(FolderEditorActions::open(kDemoAppFolder, FolderEditor::finder, &demo.store()));
+        QCOMPARE(demo.failure(),
+            QStringLiteral("Nothing to open: the demo's folders are samples, not folders on this computer"));
+    }
+
+    // The demo's conversation search finds what its chats and board say, as a
+    // server's does: prompts and replies with their items, the board's current
+    // text, in any case; a word they do not hold finds nothing; the limit caps
+    // the hits sent, not those counted.
+    void conversationSearchFindsWhatTheChatsSay()
+    {
+        DemoRig demo;
+        const std::shared_ptr<SessionsAPI> api = demo.store().api();
+        const ConversationSearchResults found = await(api->search(QStringLiteral("PALETTE"), 30, nullptr));
+        QCOMPARE(found.query, QStringLiteral("PALETTE"));
+        const auto main = std::find_if(found.sessions.cbegin(), found.sessions.cend(),
+            [](const ConversationSearchSession &s) { return s.sessionId == kDemoMain; });
+        QVERIFY(main != found.sessions.cend());
+        QVERIFY(main->hitCount >= 2);
+        QCOMPARE(main->hits.size(), main->hitCount);
+        demo.open(kDemoMain);
+        const QList<ChatItem> &chat = demo.store().state(kDemoMain).chat();
+        for (const ConversationSearchHit &hit : main->hits) {
+            QVERIFY2(hit.snippet.contains(QStringLiteral("palette"), Qt::CaseInsensitive), qPrintable(hit.snippet));
+            QVERIFY(!hit.snippet.contains(u'\n'));
+            if (hit.kind == ConversationSearchHitKind::board) {
+                QVERIFY(hit.isCurrentBoard());
+                continue;
+            }
+            QVERIFY(hit.itemId);
+            const auto item
+                = std::find_if(chat.cbegin(), chat.cend(), [&](const ChatItem &i) { return i.id == *hit.itemId; });
+            QVERIFY(item != chat.cend());
+            QCOMPARE(hit.kind,
+                item->kind == ChatItemKind::person ? ConversationSearchHitKind::prompt
+                                                   : ConversationSearchHitKind::reply);
+            QCOMPARE(hit.at, item->at);
+        }
+        QVERIFY(await(api->search(QStringLiteral("zqxjv"), 30, nullptr)).sessions.isEmpty());
+        const ConversationSearchResults capped = await(api->search(QStringLiteral("palette"), 1, nullptr));
+        qsizetype sent = 0;
+        for (const ConversationSearchSession &session : capped.sessions)
+            sent += session.hits.size();
+        QCOMPARE(sent, 1);
+        QCOMPARE(capped.sessions.first().hitCount, found.sessions.first().hitCount);
+    }
+
     // A past session the demo also lists (the same work in the same folder) reads as
     // recent as that session.
     void pastSessionsReadTheirListedSessionsRecency()
@@ -762,8 +816,8 @@ private Q_SLOTS:
         DemoRig demo;
         const QList<RoutineInfo> &routines = demo.store().routines();
         const auto routine = [&](const QString &id) {
-            const auto it = std::find_if(
-                routines.cbegin(), routines.cend(), [&id](const RoutineInfo &r) { return r.id == id; });
+            const auto it
+                = std::find_if(routines.cbegin(), routines.cend(), [&id](const RoutineInfo &r) { return r.id == id; });
             return it == routines.cend() ? std::optional<RoutineInfo>() : std::optional<RoutineInfo>(*it);
         };
         const std::optional<RoutineInfo> nightly = routine(QStringLiteral("nightly-deps"));

@@ -140,8 +140,11 @@ private Q_SLOTS:
     {
         FixtureSessionsAPI api({}, std::nullopt);
         FixtureSessionsAPI copy = api;
-        await(api.openFolder("/a", "code"));
-        await(copy.openFolder("/b", "zed"));
+        // Recorded, and refused saying why: no sample folder is on this computer.
+        const ServerError refused = ServerError::http(
+            404, QStringLiteral("Nothing to open: the demo's folders are samples, not folders on this computer"));
+        QCOMPARE(failure(api.openFolder("/a", "code")), refused);
+        QCOMPARE(failure(copy.openFolder("/b", "zed")), refused);
         QCOMPARE(api.calls().openedFolders(),
             (QList<FixtureWorkspaceCalls::OpenedFolder> { { "/a", "code" }, { "/b", "zed" } }));
         const QList<ChatItem> items = await(api.workflowAgentChat("s", "t", "reviewer"));

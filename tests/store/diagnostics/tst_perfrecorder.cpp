@@ -1,6 +1,7 @@
 // The recorder: stall and burst entries back-dated from monotonic time,
 // system diagnostics as entries, the one-start rule and the test host, and
-// a real stall of the GUI thread that reaches the log file with its stack.
+// a real stall of the GUI thread that reaches the log file with its call
+// chain, in code built without frame pointers.
 
 #include "store/diagnostics/MetricKitReceiver.h"
 #include "store/diagnostics/PerfContext.h"
@@ -20,15 +21,23 @@
 
 using namespace halvery;
 
-extern "C" __attribute__((noinline, used, visibility("default"), optimize("no-omit-frame-pointer"))) void
-halveryTestRecorderStall(int ms)
+// The stalled call chain, built as the app is (no frame pointers forced):
+// the stack of the stall names the spinning function and its caller.
+extern "C" __attribute__((noinline, used, visibility("default"))) void halveryTestRecorderSpin(
+    const QElapsedTimer &timer, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
     while (timer.elapsed() < ms) {
         for (int i = 0; i < 200'000; ++i)
             asm volatile("" ::: "memory"); // keeps the busy loop from being optimised away
     }
+}
+
+extern "C" __attribute__((noinline, used, visibility("default"))) void halveryTestRecorderStall(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    halveryTestRecorderSpin(timer, ms);
+    asm volatile("" ::: "memory"); // the call above is not the last thing done: no tail call
 }
 
 namespace {
@@ -161,15 +170,21 @@ private Q_SLOTS:
                 return o.value("kind").toString() == QLatin1String("stall") && o.value("ms").toInteger() >= 150;
             });
         };
-        const auto stalled = [&] {
-            recorder.log().flush();
-            for (const QJsonObject &o : lines(path)) {
-                for (const QJsonValue &frame : o.value("stack").toArray()) {
-                    if (frame.toObject().value("symbol").toString() == QLatin1String("halveryTestRecorderStall"))
-                        return true;
-                }
+        // A stack that names the spinning function first and its caller after it.
+        const auto namesTheChain = [](const QJsonObject &o) {
+            const QJsonArray stack = o.value("stack").toArray();
+            if (stack.isEmpty() || stack.first().toObject().value("symbol") != QLatin1String("halveryTestRecorderSpin"))
+                return false;
+            for (const QJsonValue &frame : stack) {
+                if (frame.toObject().value("symbol").toString() == QLatin1String("halveryTestRecorderStall"))
+                    return true;
             }
             return false;
+        };
+        const auto stalled = [&] {
+            recorder.log().flush();
+            const QList<QJsonObject> all = lines(path);
+            return std::any_of(all.begin(), all.end(), namesTheChain);
         };
         // On a busy machine the watcher can wake only after a stall has ended,
         // which is then logged without a sample: stall again until one is.
@@ -180,11 +195,16 @@ private Q_SLOTS:
         }
         QVERIFY(stalled());
         const QList<QJsonObject> written = lines(path);
-        const auto entry = std::find_if(written.begin(), written.end(), [](const QJsonObject &o) {
-            return o.value("stack").toArray().first().toObject().value("symbol") == "halveryTestRecorderStall";
-        });
+        const auto entry = std::find_if(written.begin(), written.end(), namesTheChain);
         QVERIFY(entry != written.end());
         QCOMPARE(entry->value("kind").toString(), QStringLiteral("stall"));
+        // The chain goes on past the test's own code, and every frame lies in
+        // a loaded image: none is a "?" with a meaningless address.
+        const QJsonArray stack = entry->value("stack").toArray();
+        QVERIFY2(stack.size() > 4, qPrintable(QString::number(stack.size())));
+        for (const QJsonValue &frame : stack)
+            QVERIFY2(frame.toObject().value("image").toString() != QLatin1String("?"),
+                QJsonDocument(stack).toJson(QJsonDocument::Compact).constData());
         QVERIFY(entry->value("ms").toInteger() >= 150);
         QCOMPARE(entry->value("platform").toString(), QStringLiteral("Linux"));
         QVERIFY(entry->value("context").isObject());

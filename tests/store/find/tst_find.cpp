@@ -578,7 +578,7 @@ private Q_SLOTS:
         SubagentPanelModel model;
         SubagentStripRow row;
         row.id = QStringLiteral("u1");
-        row.title = QStringLiteral("t");
+        row.title = u"t";
         row.state = SubagentState::done;
         const SubagentStripContent rows(SubagentStripContent::Parts { .shown = { row } });
         QVERIFY(!model.pressShortcut(QStringLiteral("S"), {}));

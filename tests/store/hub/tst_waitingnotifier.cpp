@@ -12,6 +12,7 @@
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/shell/ShellState.h"
+#include "net/text/GraphemeCut.h"
 #include "net/text/HiddenMarks.h"
 
 #include <QtTest/QTest>
@@ -359,16 +360,19 @@ private Q_SLOTS:
     }
 
     // What the desktop shows keeps to its length with its marks: the text is
-    // marked first, then cut between two characters (never inside a mark or a
-    // surrogate pair, never on an emoji's joiner).
+    // marked first, then cut between two grapheme clusters (never inside a
+    // mark, a flag, a surrogate pair or an emoji sequence).
     void markedTextKeepsToItsLength_data()
     {
         QTest::addColumn<QString>("unit");
-        QTest::newRow("zero-width spaces") << QStringLiteral("\u200B");
+        QTest::newRow("zero-width characters") << QStringLiteral("\u200B\u200C");
         QTest::newRow("overrides") << QStringLiteral("a\u202E");
-        QTest::newRow("tag letters") << QStringLiteral("\U000E0041");
+        QTest::newRow("tag letters") << QStringLiteral("\U000E0041\U000E0042");
         QTest::newRow("emoji") << QStringLiteral("x\U0001F600");
         QTest::newRow("families") << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("flags") << QStringLiteral("\U0001F1EB\U0001F1F7");
+        QTest::newRow("faces in clouds") << QStringLiteral("\U0001F636\u200D\U0001F32B\uFE0F");
+        QTest::newRow("Devanagari syllables") << QStringLiteral("\u0915\u093F");
     }
     void markedTextKeepsToItsLength()
     {
@@ -392,7 +396,26 @@ private Q_SLOTS:
             QCOMPARE(head.count(QChar(0x27E8)), head.count(QChar(0x27E9)));
             QVERIFY(!head.back().isHighSurrogate());
             QCOMPARE(HiddenMarks::revealed(head), head);
+            // A text that shows as it is is cut where one of its clusters ends
+            // (as Unicode's grapheme break test file places them).
+            if (HiddenMarks::revealed(unit) == unit)
+                QVERIFY(GraphemeCut::isBoundary(text, head.size()));
         }
+    }
+
+    // A run of one hidden character shows as one mark with its count, so a
+    // page of zero-width spaces reads as what it is.
+    void aRunShowsAsOneMark()
+    {
+        Fixture f;
+        f.na->start();
+        WaitingDue d = due(QStringLiteral("S1"), 10);
+        d.title = QStringLiteral("Ready") + QString(100'000, QChar(0x200B));
+        d.body = QString(5000, QChar(0x200B)) + QStringLiteral("done");
+        f.send(*f.a, d);
+        QCOMPARE(f.center.inner.posts.size(), 1);
+        QCOMPARE(f.center.inner.posts[0].title, QStringLiteral("Ready\u27E8U+200B \u00D7 100,000\u27E9"));
+        QCOMPARE(f.center.inner.posts[0].body, QStringLiteral("\u27E8U+200B \u00D7 5,000\u27E9done"));
     }
 
     void postsCarryTheServerIdAndTheSoundRule()

@@ -17,8 +17,13 @@
 using namespace halvery;
 using namespace halvery::test;
 
-
 namespace {
+
+// What an agent caption shows.
+std::optional<QString> shownCaption(const std::optional<MarkedText> &caption)
+{
+    return caption ? std::optional<QString>(caption->shown()) : std::nullopt;
+}
 
 QJsonObject agent(const QString &name, const QString &description = QString())
 {
@@ -63,7 +68,8 @@ private Q_SLOTS:
         s.heldCalls.insert("GET /api/folders/options /b");
         s.options.insert("/c",
             QJsonObject { { "model", "haiku" }, { "effort", "ultra" },
-                { "launchDefaults", QJsonObject { { "model", "x-sonnet-4-5-20250101" }, { "permissionMode", "default" } } } });
+                { "launchDefaults",
+                    QJsonObject { { "model", "x-sonnet-4-5-20250101" }, { "permissionMode", "default" } } } });
         FolderDefaultsModel m;
         const auto ws = workspaceOf(s.store());
         m.setPath(QStringLiteral("/a"), ws);
@@ -137,8 +143,8 @@ private Q_SLOTS:
         NewSessionServer s;
         QVERIFY(s.listening);
         MentionSource &mentions = s.store().mentions();
-        mentions.storeAgents({ AgentEntry { QStringLiteral("cached"), QString(), std::nullopt, std::nullopt } },
-            QStringLiteral("/a"));
+        mentions.storeAgents(
+            { AgentEntry { QStringLiteral("cached"), QString(), std::nullopt, std::nullopt } }, QStringLiteral("/a"));
         s.agents.insert("/a", QJsonArray { agent("reviewer", "Reviews"), agent("blank") });
         FolderAgentsModel m;
         const auto ws = workspaceOf(s.store());
@@ -146,13 +152,14 @@ private Q_SLOTS:
         QCOMPARE(m.agents().size(), 1);
         QVERIFY(m.isLoading());
         // Agents shown: no "Looking for agents…".
-        QCOMPARE(m.caption(std::nullopt), std::optional<QString>());
+        QCOMPARE(shownCaption(m.caption(std::nullopt)), std::optional<QString>());
         result(load);
         QCOMPARE(m.agents().size(), 2);
         QCOMPARE(mentions.agentsByFolder().value("/a").size(), 2);
-        QCOMPARE(m.caption(QStringLiteral("reviewer")), std::optional<QString>(QStringLiteral("Reviews")));
-        QCOMPARE(m.caption(QStringLiteral("blank")), std::optional<QString>(QString()));
-        QCOMPARE(m.caption(QStringLiteral("elsewhere")), std::optional<QString>());
+        QCOMPARE(
+            shownCaption(m.caption(QStringLiteral("reviewer"))), std::optional<QString>(QStringLiteral("Reviews")));
+        QCOMPARE(shownCaption(m.caption(QStringLiteral("blank"))), std::optional<QString>(QString()));
+        QCOMPARE(shownCaption(m.caption(QStringLiteral("elsewhere"))), std::optional<QString>());
 
         s.failing.insert("GET /api/folders/agents");
         await(m.load(ws, QStringLiteral("/a"), &mentions));
@@ -188,9 +195,9 @@ private Q_SLOTS:
         s.agents.insert("/a", listed);
         FolderAgentsModel m;
         Started<void> load = start(m.load(workspaceOf(s.store()), QStringLiteral("/a"), &s.store().mentions()));
-        QCOMPARE(m.caption(std::nullopt), loading);
+        QCOMPARE(shownCaption(m.caption(std::nullopt)), loading);
         result(load);
-        QCOMPARE(m.caption(std::nullopt), loaded);
+        QCOMPARE(shownCaption(m.caption(std::nullopt)), loaded);
     }
 
     // A superseded load writes nothing; a cancelled one leaves no loading.
@@ -265,8 +272,8 @@ private Q_SLOTS:
         await(m.load(ws, QStringLiteral("/a")));
         const std::optional<QString> selectedBefore = s.shell.selectedID();
         int started = 0;
-        Started<void> run = start(m.resume(m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(),
-            &s.shell, [&] { ++started; }));
+        Started<void> run = start(m.resume(
+            m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(), &s.shell, [&] { ++started; }));
         QCOMPARE(m.resumingID(), std::optional<QString>(QStringLiteral("past-1")));
         result(run);
         QCOMPARE(started, 1);
@@ -294,18 +301,19 @@ private Q_SLOTS:
         bool everLoading = false;
         connect(&m, &PastSessionsModel::changed, this, [&] { everLoading = everLoading || m.isLoading(); });
         int started = 0;
-        await(m.resume(m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(), &s.shell,
-            [&] { ++started; }));
+        await(m.resume(
+            m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(), &s.shell, [&] { ++started; }));
         QCOMPARE(started, 0);
         QVERIFY(!everLoading);
         QVERIFY(m.sessions(QString())->first().isOpen);
-        QCOMPARE(s.store().lastError(), std::optional<QString>(QStringLiteral(
-            "Could not resume the session: refused. Check that the server runs on the computer, then try again.")));
+        QCOMPARE(s.store().lastError(),
+            std::optional<QString>(QStringLiteral(
+                "Could not resume the session: refused. Check that the server runs on the computer, then try again.")));
 
         const qsizetype sent = s.starts.size();
         s.f.setOnline(s.hub->connections().first(), false);
-        await(m.resume(m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(), &s.shell,
-            [&] { ++started; }));
+        await(m.resume(
+            m.sessions(QString())->first(), ws, QStringLiteral("/a"), &s.store(), &s.shell, [&] { ++started; }));
         QCOMPARE(s.starts.size(), sent);
         QCOMPARE(started, 0);
         QVERIFY(!m.resumingID());

@@ -44,7 +44,7 @@ QStringList titles(const QList<AgentGroup> &groups)
 {
     QStringList out;
     for (const AgentGroup &g : groups)
-        out.append(g.title);
+        out.append(g.title.shown());
     return out;
 }
 
@@ -52,7 +52,7 @@ QStringList shown(const AgentGroup &group)
 {
     QStringList out;
     for (const AgentRow &r : group.rows)
-        out.append(r.shownName);
+        out.append(r.shownName.shown());
     return out;
 }
 
@@ -76,12 +76,12 @@ struct ResolveServer
         server.setHandler([](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
             if (r.path != "/api/folders/resolve")
                 return std::nullopt;
-            const QString path = QUrlQuery(QString::fromLatin1(r.query)).queryItemValue(
-                QStringLiteral("path"), QUrl::FullyDecoded);
+            const QString path
+                = QUrlQuery(QString::fromLatin1(r.query)).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded);
             if (path.endsWith(QLatin1String("missing")))
                 return TestSessionServer::Reply::error(404, QStringLiteral("No such folder"));
-            return TestSessionServer::Reply::json(QJsonObject {
-                { "path", path }, { "name", path.section(u'/', -1) }, { "isGitRepo", true } });
+            return TestSessionServer::Reply::json(
+                QJsonObject { { "path", path }, { "name", path.section(u'/', -1) }, { "isGitRepo", true } });
         });
     }
     QList<QString> resolvedPaths() const
@@ -89,8 +89,8 @@ struct ResolveServer
         QList<QString> out;
         for (const auto &r : server.requests()) {
             if (r.path == "/api/folders/resolve")
-                out.append(QUrlQuery(QString::fromLatin1(r.query))
-                               .queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded));
+                out.append(
+                    QUrlQuery(QString::fromLatin1(r.query)).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded));
         }
         return out;
     }
@@ -113,16 +113,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("home") << "/Users/u" << "~";
-        QTest::newRow("home slash") << "/Users/u/" << "~";
-        QTest::newRow("inside") << "/Users/u/code/app" << "~/code/app";
-        QTest::newRow("doubled slashes") << "/Users/u//code/" << "~/code";
-        QTest::newRow("linux home") << "/home/w/x" << "~/x";
-        QTest::newRow("users alone") << "/Users" << "/Users";
-        QTest::newRow("users slash") << "/Users/" << "/Users/";
-        QTest::newRow("lower case") << "/users/u/x" << "/users/u/x";
-        QTest::newRow("volume") << "/Volumes/Users/u" << "/Volumes/Users/u";
-        QTest::newRow("relative") << "Users/u/x" << "Users/u/x";
+        QTest::newRow("home") << "/Users/u"
+                              << "~";
+        QTest::newRow("home slash") << "/Users/u/"
+                                    << "~";
+        QTest::newRow("inside") << "/Users/u/code/app"
+                                << "~/code/app";
+        QTest::newRow("doubled slashes") << "/Users/u//code/"
+                                         << "~/code";
+        QTest::newRow("linux home") << "/home/w/x"
+                                    << "~/x";
+        QTest::newRow("users alone") << "/Users"
+                                     << "/Users";
+        QTest::newRow("users slash") << "/Users/"
+                                     << "/Users/";
+        QTest::newRow("lower case") << "/users/u/x"
+                                    << "/users/u/x";
+        QTest::newRow("volume") << "/Volumes/Users/u"
+                                << "/Volumes/Users/u";
+        QTest::newRow("relative") << "Users/u/x"
+                                  << "Users/u/x";
     }
     void tilde()
     {
@@ -239,20 +249,20 @@ private Q_SLOTS:
         QTest::newRow("no query") << all << std::optional<QString>() << "" << std::optional<Stop>(Stop::scratch());
         QTest::newRow("spaces only") << all << std::optional<QString>() << "   "
                                      << std::optional<Stop>(Stop::scratch());
-        QTest::newRow("query: typed row") << all << std::optional<QString>() << "ap"
-                                          << std::optional<Stop>(Stop::typedPath("/t"));
-        QTest::newRow("query: first recent") << all.mid(3) << std::optional<QString>() << "ap"
-                                             << std::optional<Stop>(Stop::recent("/r1"));
+        QTest::newRow("query: typed row")
+            << all << std::optional<QString>() << "ap" << std::optional<Stop>(Stop::typedPath("/t"));
+        QTest::newRow("query: first recent")
+            << all.mid(3) << std::optional<QString>() << "ap" << std::optional<Stop>(Stop::recent("/r1"));
         QTest::newRow("query: path bar") << browsing << std::optional<QString>() << "x"
                                          << std::optional<Stop>(Stop::pathBar("/b"));
         QTest::newRow("query, no paths") << noPaths << std::optional<QString>() << "x"
                                          << std::optional<Stop>(Stop::scratch());
         QTest::newRow("picked recent") << all << std::optional<QString>("/r2") << ""
                                        << std::optional<Stop>(Stop::recent("/r2"));
-        QTest::newRow("picked browse row") << all << std::optional<QString>("/b/c") << ""
-                                           << std::optional<Stop>(Stop::browse("/b/c"));
-        QTest::newRow("picked only the path bar") << all << std::optional<QString>("/b") << ""
-                                                  << std::optional<Stop>(Stop::scratch());
+        QTest::newRow("picked browse row")
+            << all << std::optional<QString>("/b/c") << "" << std::optional<Stop>(Stop::browse("/b/c"));
+        QTest::newRow("picked only the path bar")
+            << all << std::optional<QString>("/b") << "" << std::optional<Stop>(Stop::scratch());
     }
     void entryStop()
     {
@@ -285,14 +295,12 @@ private Q_SLOTS:
         QTest::newRow("down, no focus") << down << none << list << false << focus(Stop::scratch());
         QTest::newRow("down, middle") << down << std::optional<Stop>(Stop::recent("/r")) << list << false
                                       << focus(Stop::pathBar("/b"));
-        QTest::newRow("down, last") << down << std::optional<Stop>(Stop::browse("/b/c")) << list << true
-                                    << Outcome {};
+        QTest::newRow("down, last") << down << std::optional<Stop>(Stop::browse("/b/c")) << list << true << Outcome {};
         QTest::newRow("down, unlisted") << down << std::optional<Stop>(Stop::recent("/gone")) << list << false
                                         << focus(Stop::scratch());
-        QTest::newRow("left, recent") << left << std::optional<Stop>(Stop::recent("/r")) << list << true
-                                      << Outcome {};
-        QTest::newRow("left, not inside") << left << std::optional<Stop>(Stop::browse("/b/c")) << list << false
-                                          << Outcome {};
+        QTest::newRow("left, recent") << left << std::optional<Stop>(Stop::recent("/r")) << list << true << Outcome {};
+        QTest::newRow("left, not inside")
+            << left << std::optional<Stop>(Stop::browse("/b/c")) << list << false << Outcome {};
         QTest::newRow("left, path bar") << left << std::optional<Stop>(Stop::pathBar("/b")) << list << true
                                         << Outcome { Outcome::LeaveBrowseFolder {} };
         QTest::newRow("left, browse") << left << std::optional<Stop>(Stop::browse("/b/c")) << list << true
@@ -342,8 +350,9 @@ private Q_SLOTS:
         const QList<AgentEntry> agents { logicAgent("reviewer", AgentSource::project),
             logicAgent("writer", AgentSource::user), logicAgent("kit:lint", AgentSource::plugin, QStringLiteral("kit")),
             logicAgent("other", AgentSource::plugin, QStringLiteral("kit")),
-            logicAgent("Zed:fmt", AgentSource::plugin, QStringLiteral("Zed")), logicAgent("mine:a", AgentSource::privatePlugin),
-            logicAgent("bare:rest"), logicAgent(":odd"), logicAgent("general-purpose", AgentSource::builtIn) };
+            logicAgent("Zed:fmt", AgentSource::plugin, QStringLiteral("Zed")),
+            logicAgent("mine:a", AgentSource::privatePlugin), logicAgent("bare:rest"), logicAgent(":odd"),
+            logicAgent("general-purpose", AgentSource::builtIn) };
         QList<AgentGroup> groups = AgentGroups::build(agents, {}, QString(), {});
         QCOMPARE(titles(groups), (QStringList { "Project", "User", "mine", "Zed", "bare", "kit", "Built-in" }));
         QCOMPARE(shown(groups[1]), (QStringList { "writer", ":odd" }));
@@ -371,7 +380,7 @@ private Q_SLOTS:
         const QStringList recent { "nobody", "writer", "reviewer", "kit:lint", "mine:a", "general-purpose", "other",
             "Zed:fmt" };
         groups = AgentGroups::build(agents, recent, QString(), {});
-        QCOMPARE(groups[0].title, QStringLiteral("Recent"));
+        QCOMPARE(groups[0].title.shown(), QStringLiteral("Recent"));
         QCOMPARE(shown(groups[0]), (QStringList { "writer", "reviewer", "kit:lint", "mine:a", "general-purpose" }));
         QCOMPARE(titles(groups), (QStringList { "Recent", "User", "Zed", "bare", "kit" }));
         QCOMPARE(shown(groups[4]), QStringList { "other" });
@@ -381,7 +390,7 @@ private Q_SLOTS:
             logicAgent("dup", AgentSource::project, {}, "second") };
         groups = AgentGroups::build(twins, { "dup" }, QString(), {});
         QCOMPARE(groups.size(), 1);
-        QCOMPARE(groups[0].rows.first().description, QStringLiteral("first"));
+        QCOMPARE(groups[0].rows.first().description.shown(), QStringLiteral("first"));
         QVERIFY(AgentGroups::build({}, {}, QString(), {}).isEmpty());
         QCOMPARE(AgentGroups::stops({}), QList<AgentPickerStop> { AgentPickerStop::none() });
     }
@@ -391,10 +400,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("composed name, decomposed query") << "caf\u00e9" << "cafe\u0301" << true;
-        QTest::newRow("decomposed name, composed query") << "cafe\u0301" << "CAF\u00c9" << true;
-        QTest::newRow("plain e is not e acute") << "cafe" << "caf\u00e9" << false;
-        QTest::newRow("description") << "x" << "tests" << true;
+        QTest::newRow("composed name, decomposed query") << "caf\u00e9"
+                                                         << "cafe\u0301" << true;
+        QTest::newRow("decomposed name, composed query") << "cafe\u0301"
+                                                         << "CAF\u00c9" << true;
+        QTest::newRow("plain e is not e acute") << "cafe"
+                                                << "caf\u00e9" << false;
+        QTest::newRow("description") << "x"
+                                     << "tests" << true;
     }
     void agentSearchAndKeys()
     {
@@ -412,7 +425,8 @@ private Q_SLOTS:
         const QString astral = QString::fromUcs4(U"\U0001D400");
         const QString fullwidth = QString(QChar(0xFF01));
         const QList<AgentEntry> agents { logicAgent("a", AgentSource::plugin, astral),
-            logicAgent("b", AgentSource::plugin, fullwidth), logicAgent("c", AgentSource::plugin, QStringLiteral("beta")),
+            logicAgent("b", AgentSource::plugin, fullwidth),
+            logicAgent("c", AgentSource::plugin, QStringLiteral("beta")),
             logicAgent("d", AgentSource::plugin, QStringLiteral("Alpha")) };
         QCOMPARE(titles(AgentGroups::build(agents, {}, QString(), {})),
             (QStringList { "Alpha", "beta", fullwidth, astral }));
@@ -558,14 +572,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("family");
         QTest::addColumn<std::optional<QString>>("version");
-        QTest::newRow("date stops") << "x-opus-4-5-20251101" << "opus" << std::optional<QString>("4.5");
-        QTest::newRow("one part") << "x-sonnet-4-20250514" << "sonnet" << std::optional<QString>("4");
-        QTest::newRow("two at most") << "haiku-3-5-1" << "haiku" << std::optional<QString>("3.5");
-        QTest::newRow("two digits") << "opus-10" << "opus" << std::optional<QString>("10");
-        QTest::newRow("three digits") << "opus-123" << "opus" << std::optional<QString>();
-        QTest::newRow("not digits") << "opus[1m]" << "opus" << std::optional<QString>();
-        QTest::newRow("alias") << "opus" << "opus" << std::optional<QString>();
-        QTest::newRow("no family part") << "x-4-5" << "opus" << std::optional<QString>();
+        QTest::newRow("date stops") << "x-opus-4-5-20251101"
+                                    << "opus" << std::optional<QString>("4.5");
+        QTest::newRow("one part") << "x-sonnet-4-20250514"
+                                  << "sonnet" << std::optional<QString>("4");
+        QTest::newRow("two at most") << "haiku-3-5-1"
+                                     << "haiku" << std::optional<QString>("3.5");
+        QTest::newRow("two digits") << "opus-10"
+                                    << "opus" << std::optional<QString>("10");
+        QTest::newRow("three digits") << "opus-123"
+                                      << "opus" << std::optional<QString>();
+        QTest::newRow("not digits") << "opus[1m]"
+                                    << "opus" << std::optional<QString>();
+        QTest::newRow("alias") << "opus"
+                               << "opus" << std::optional<QString>();
+        QTest::newRow("no family part") << "x-4-5"
+                                        << "opus" << std::optional<QString>();
     }
     void version()
     {

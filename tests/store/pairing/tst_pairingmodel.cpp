@@ -85,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         ModelFixture f;
-        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
+        f.server.setReply(
+            "POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
         await(f.model->pair(typed));
         const QJsonObject body = QJsonDocument::fromJson(f.server.lastRequest().body).object();
         QCOMPARE(body.value("code").toString(), sent);
@@ -104,7 +105,8 @@ private Q_SLOTS:
     void pairStoresTheTokenAndTellsEveryModel()
     {
         ModelFixture f;
-        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
+        f.server.setReply(
+            "POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
         auto other = f.make(QUrl("http://elsewhere.example:1"));
         f.model->setNeedsPairing(true);
         QSignalSpy paired(f.model.get(), &PairingModel::isPairedChanged);
@@ -134,7 +136,8 @@ private Q_SLOTS:
 
         // A token that cannot be stored: the Keychain error, no announcement,
         // and the server forgets the device it granted (asked with its token).
-        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d 1" } }));
+        f.server.setReply(
+            "POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d 1" } }));
         f.server.setReply("DELETE", "/api/devices/d%201", ModelReply::json(QJsonObject {}));
         f.server.clearRequests();
         f.secrets.failWrites = 3;
@@ -271,8 +274,8 @@ private Q_SLOTS:
     void otherCalls()
     {
         ModelFixture f;
-        f.server.setReply(
-            "POST", "/api/pairing-code", ModelReply::json(QJsonObject { { "code", "123456" }, { "expiresAt", 1.7e12 } }));
+        f.server.setReply("POST", "/api/pairing-code",
+            ModelReply::json(QJsonObject { { "code", "123456" }, { "expiresAt", 1.7e12 } }));
         f.server.setReply("GET", "/api/tailscale", ModelReply::json(QJsonObject { { "port", 8787 } }));
         f.server.setReply(
             "GET", "/api/relay", ModelReply::json(QJsonObject { { "enabled", true }, { "connected", false } }));
@@ -332,14 +335,14 @@ private Q_SLOTS:
                                           << "Mac";
         QTest::newRow("unknown as it came") << "watch"
                                             << "watch";
+        QTest::newRow("unknown, its hidden characters as marks")
+            << QStringLiteral("wa\u202Etch") << QStringLiteral("wa\u27E8U+202E\u27E9tch");
     }
     void platformTitles()
     {
         QFETCH(QString, platform);
         QFETCH(QString, title);
-        PairedDevice d;
-        d.platform = platform;
-        QCOMPARE(platformTitle(d), title);
+        QCOMPARE(platformTitle(platform).shown(), title);
     }
 
     void machineName_data()

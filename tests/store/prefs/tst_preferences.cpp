@@ -2,17 +2,59 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/prefs/Preferences.h"
+#include "store/prefs/SettingsFile.h"
+#include "store/prefs/SettingsWriter.h"
+#include "support/FlushWatch.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRect>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <sys/stat.h>
 
 using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// The file as a reader of the disk sees it.
+QJsonObject onDisk(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Turns of the real event loop: `count` ticks of a 1 ms timer.
+int spin(int count)
+{
+    QEventLoop loop;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (++ticks == count)
+            loop.quit();
+    });
+    timer.start();
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ticks;
+}
+
+} // namespace
 
 class TestPreferences : public QObject
 {
@@ -70,6 +112,113 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(folder) & groupOrOther, QFile::Permissions());
         if (!existing)
             QCOMPARE(QFile::permissions(QFileInfo(folder).path()) & groupOrOther, QFile::Permissions());
+    }
+
+    // Every change goes to the disk off the GUI thread: while the writer is
+    // held at its gate the GUI thread's loop goes on, the values read back
+    // at once and the file is as it was; let go, the file holds the last of
+    // each, written together, and no flush was made on the GUI thread.
+    void writesLeaveTheGuiThread()
+    {
+        FlushWatch::start();
+        const QString path = m_dir.filePath(QStringLiteral("gui.json"));
+        Preferences prefs(path);
+        SettingsWriter::Hold hold;
+        for (int step = 1; step <= 25; ++step) // font size steps
+            prefs.setValue(QStringLiteral("fontSize"), 12 + step);
+        prefs.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+        prefs.setValue(QStringLiteral("selected"), QStringLiteral("s1"));
+        QCOMPARE(spin(20), 20);
+        QCOMPARE(prefs.intValue(QStringLiteral("fontSize")), std::optional<qint64>(37));
+        QVERIFY(onDisk(path).isEmpty());
+        hold.release();
+        QTRY_COMPARE(onDisk(path).value(QStringLiteral("fontSize")).toInteger(), 37);
+        QCOMPARE(onDisk(path).value(QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+        QCOMPARE(onDisk(path).value(QStringLiteral("selected")).toString(), QStringLiteral("s1"));
+        // More changes on the real loop, each written soon after it.
+        for (int step = 0; step < 5; ++step) {
+            prefs.setValue(QStringLiteral("selected"), QStringLiteral("s%1").arg(step));
+            spin(2);
+        }
+        QTRY_COMPARE(onDisk(path).value(QStringLiteral("selected")).toString(), QStringLiteral("s4"));
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
+        QVERIFY(FlushWatch::elsewhere() >= 2);
+    }
+
+    // The changes of a file reach it in the order they were made, removals
+    // and clears among them, and the files in the order they were changed;
+    // an INI file the same.
+    void changesKeepTheirOrder()
+    {
+        const QString first = m_dir.filePath(QStringLiteral("order.json"));
+        const QString second = m_dir.filePath(QStringLiteral("order.ini"));
+        {
+            Preferences prefs(first);
+            SettingsFile state(second, SettingsFile::Format::ini);
+            SettingsWriter::Hold hold;
+            prefs.setValue(QStringLiteral("k"), 1);
+            prefs.remove(QStringLiteral("k"));
+            prefs.setValue(QStringLiteral("k"), 2);
+            prefs.setValue(QStringLiteral("gone"), true);
+            state.setValue(QStringLiteral("window/area"), QRect(1, 2, 3, 4));
+            state.setValue(QStringLiteral("window/maximized"), true);
+            state.remove(QStringLiteral("window"));
+            state.setValue(QStringLiteral("window/maximized"), false);
+            prefs.clear();
+            prefs.setValue(QStringLiteral("after"), QStringLiteral("clear"));
+            hold.release();
+            QVERIFY(prefs.sync());
+            QVERIFY(state.sync());
+        }
+        QCOMPARE(onDisk(first), QJsonObject({ { QStringLiteral("after"), QStringLiteral("clear") } }));
+        const QSettings ini(second, QSettings::IniFormat);
+        QCOMPARE(ini.allKeys(), QStringList { QStringLiteral("window/maximized") });
+        QCOMPARE(ini.value(QStringLiteral("window/maximized")).toBool(), false);
+    }
+
+    // A settings file the writer cannot write is told to the failure report
+    // on the GUI thread (the app shows it where errors show), and sync says so.
+    void aFailedWriteIsReported()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("taken"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/prefs.json")));
+        QStringList reports;
+        QThread *reportedOn = nullptr;
+        SettingsWriter::setFailureReport([&](const QString &path, const QString &message) {
+            reports << QFileInfo(path).fileName() + QStringLiteral(": ") + message;
+            reportedOn = QThread::currentThread();
+        });
+        Preferences prefs(folder + QStringLiteral("/prefs.json"));
+        prefs.setValue(QStringLiteral("fontSize"), 14);
+        QVERIFY(!prefs.sync());
+        QTRY_COMPARE(reports, QStringList { QStringLiteral("prefs.json: the file could not be written") });
+        QCOMPARE(reportedOn, QThread::currentThread());
+        SettingsWriter::setFailureReport({});
+    }
+
+    // A preferences file that holds no JSON object starts empty, and the
+    // next change writes it anew, whole: the settings are saved again, and
+    // what the file held is kept beside it (before, no change was ever
+    // written over it).
+    void aBrokenFileIsWrittenAnew()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("broken.json"));
+        QFile broken(path);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{ not json");
+        broken.close();
+        {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a JSON object")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kept the unreadable")));
+            Preferences prefs(path);
+            QVERIFY(!prefs.contains(QStringLiteral("fontSize")));
+            prefs.setValue(QStringLiteral("fontSize"), 14);
+            QVERIFY(prefs.sync());
+        }
+        QCOMPARE(onDisk(path), QJsonObject({ { QStringLiteral("fontSize"), 14 } }));
+        QFile aside(path + QStringLiteral(".broken"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{ not json"));
     }
 
     void typesSurviveTheFile()

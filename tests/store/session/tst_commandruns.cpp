@@ -3,12 +3,12 @@
 // the start's answer, runs lost from the server's list, failed starts and
 // stops, refused commands, and the row's texts.
 
+#include "net/text/HiddenMarks.h"
 #include "store/FakeSessionsAPI.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
-#include "net/text/HiddenMarks.h"
 #include "support/TestMain.h"
 
 using namespace halvery;
@@ -107,9 +107,56 @@ private Q_SLOTS:
         QCOMPARE(x.tracker.run("ended")->status, CommandRunStatus::exited);
         QCOMPARE(x.tracker.run("kept")->status, CommandRunStatus::running);
         QCOMPARE(x.tracker.run("restarting")->id, QStringLiteral("d"));
-        // A late report of the lost run loses to the failed one (newer start).
+        // The failure was made here: a later report of the run is the server's
+        // word on it and wins, whatever the times say.
         x.tracker.apply(run("a", "gone", CommandRunStatus::exited, 10, 11));
-        QCOMPARE(x.tracker.run("gone")->status, CommandRunStatus::failed);
+        QCOMPARE(x.tracker.run("gone")->status, CommandRunStatus::exited);
+    }
+
+    // A start that fails late (the server started the run all the same) gives
+    // way to the server's run, reported one by one or in its whole list, even
+    // though the failure carries this computer's later time; the run stored
+    // before the start stays older news. A start answered after the socket
+    // reported its run keeps the reported run.
+    void aFailedStartGivesWayToTheServersRun_data()
+    {
+        QTest::addColumn<bool>("inTheList");
+        QTest::newRow("run message") << false;
+        QTest::newRow("run list") << true;
+    }
+    void aFailedStartGivesWayToTheServersRun()
+    {
+        QFETCH(bool, inTheList);
+        Fixture x;
+        const CommandRunState earlier = run("earlier", "make", CommandRunStatus::exited, 10, 12, 0);
+        x.tracker.apply(earlier);
+        x.api->runFailure = std::make_exception_ptr(ServerError::http(503, QStringLiteral("busy")));
+        x.tracker.start("s", "make", x.api);
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::failed);
+        const auto report = [&](const CommandRunState &r) {
+            if (inTheList)
+                x.tracker.applySnapshot({ r });
+            else
+                x.tracker.apply(r);
+        };
+        report(earlier);
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::failed);
+        report(run("real", "make", CommandRunStatus::running, 20));
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("real"));
+        QVERIFY(x.tracker.isRunning("make"));
+        report(run("real", "make", CommandRunStatus::exited, 20, 30, 0));
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::exited);
+        // From then on the ordinary rule holds: an older run is ignored.
+        report(earlier);
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("real"));
+
+        // Reported while its start is still waiting, then the start fails.
+        x.tracker.start("s", "make", x.api);
+        x.tracker.apply(run("next", "make", CommandRunStatus::running, 40));
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("next"));
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::running);
     }
 
     void failedStartAndStop()
@@ -152,6 +199,11 @@ private Q_SLOTS:
         // Tab and line feed are ordinary.
         x.tracker.start("s", QStringLiteral("printf 'a\tb'\necho c"), x.api);
         QCOMPARE(x.api->runStarts.size(), 1);
+        // An emoji sequence is no hidden character: the command runs, exactly as written.
+        const QString commit = QStringLiteral("git commit -m \"fix \u2764\uFE0F\"");
+        x.tracker.start("s", commit, x.api);
+        QCOMPARE(x.api->runStarts.size(), 2);
+        QCOMPARE(x.api->runStarts.last(), commit);
     }
 
     // A command is refused for each character its row shows as a mark, and
@@ -180,7 +232,20 @@ private Q_SLOTS:
         row("next line", 0x85, "U+0085");
         row("emoji", 0x1F600, "");
         row("Hebrew letter", 0x05D0, "");
-        QTest::newRow("family") << QStringLiteral("echo \U0001F469\u200D\U0001F467") << QStringLiteral("U+200D");
+        // An RGI emoji sequence runs as it is shown, whole; a joiner or
+        // selector outside one is refused.
+        QTest::newRow("family") << QStringLiteral("echo \U0001F469\u200D\U0001F467") << QString();
+        QTest::newRow("red heart in a commit message")
+            << QStringLiteral("git commit -m \"fix \u2764\uFE0F\"") << QString();
+        QTest::newRow("flag of Wales") << QStringLiteral(
+            "echo \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F")
+                                       << QString();
+        QTest::newRow("joiner between pictographs of no sequence")
+            << QStringLiteral("echo \U0001F355\u200D\U0001F355") << QStringLiteral("U+200D");
+        QTest::newRow("sequence without its selector")
+            << QStringLiteral("echo \U0001F3F3\u200D\U0001F308") << QStringLiteral("U+200D");
+        QTest::newRow("Persian non-joiner")
+            << QStringLiteral("ls \u0641\u0627\u06CC\u0644\u200C\u0647\u0627") << QStringLiteral("U+200C");
     }
     void refusedForWhatItsRowMarks()
     {

@@ -81,6 +81,13 @@ private Q_SLOTS:
         two.servers.append({ QStringLiteral("e2"), QStringLiteral("Lab") });
         QCOMPARE(SettingsCatalog::entries(two).size(), 56 + 16);
         QVERIFY(ids.contains(QStringLiteral("chat/nerd-mode")));
+        // The demo's page offers no Reconnect, and a search finds none there.
+        SettingsCatalogInput demo = studio();
+        demo.servers.first().isDemo = true;
+        const QList<SettingsCatalogEntry> shown = SettingsCatalog::entries(demo);
+        QCOMPARE(shown.size(), 55);
+        QVERIFY(SettingsCatalog::filtered(shown, QStringLiteral("reconnect")).isEmpty());
+        QCOMPARE(SettingsCatalog::filtered(one, QStringLiteral("reconnect")).size(), 1);
     }
 
     // The switches and buttons that consent to sending something say what happens on
@@ -118,7 +125,8 @@ private Q_SLOTS:
             << QStringList { "Nerd mode", "Show turn cost in chat", "Show tokens", "Copy on select",
                    "Paste on middle click", "Expand board updates", "Expand hidden messages",
                    "Split tool runs by API call", "Vim keys" };
-        QTest::newRow("computer awake") << QStringLiteral("computer awake") << QStringList { "Keep computer awake · Studio" };
+        QTest::newRow("computer awake") << QStringLiteral("computer awake")
+                                        << QStringList { "Keep computer awake · Studio" };
         QTest::newRow("awake mac") << QStringLiteral("awake mac") << QStringList {};
         QTest::newRow("font") << QStringLiteral(" FONT ")
                               << QStringList { "Text font", "Code font", "Font size", "Reset" };
@@ -155,8 +163,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("requested"); // a page id; empty: none
         QTest::addColumn<QString>("shown");
         QTest::newRow("listed page") << true << true << QStringLiteral("chat") << QStringLiteral("chat");
-        QTest::newRow("notifications without push") << true << false << QStringLiteral("notifications")
-                                                    << QStringLiteral("server:e1");
+        QTest::newRow("notifications without push")
+            << true << false << QStringLiteral("notifications") << QStringLiteral("server:e1");
         QTest::newRow("removed server") << true << true << QStringLiteral("server:gone") << QStringLiteral("server:e1");
         QTest::newRow("servers section") << true << true << QStringLiteral("servers") << QStringLiteral("server:e1");
         QTest::newRow("pairing section") << true << true << QStringLiteral("pairing") << QStringLiteral("server:e1");
@@ -187,12 +195,13 @@ private Q_SLOTS:
     void selectionFollowsTheHighlightedResult()
     {
         const SettingsCatalogInput input = studio();
-        SettingsSelection sel = SettingsCatalog::selection(
-            SettingsPage::section(SettingsSection::chat), QStringLiteral("font"), QStringLiteral("appearance/font-size"), input);
+        SettingsSelection sel = SettingsCatalog::selection(SettingsPage::section(SettingsSection::chat),
+            QStringLiteral("font"), QStringLiteral("appearance/font-size"), input);
         QCOMPARE(sel.result->id, QStringLiteral("appearance/font-size"));
         QCOMPARE(sel.page, std::optional(SettingsPage::section(SettingsSection::appearance)));
         // A stale id gives the first result.
-        sel = SettingsCatalog::selection(std::nullopt, QStringLiteral("vim"), QStringLiteral("appearance/font-size"), input);
+        sel = SettingsCatalog::selection(
+            std::nullopt, QStringLiteral("vim"), QStringLiteral("appearance/font-size"), input);
         QCOMPARE(sel.result->id, QStringLiteral("keyboard/vim-keys"));
         // No match: no page.
         sel = SettingsCatalog::selection(SettingsPage::addServer(), QStringLiteral("zzzz"), std::nullopt, input);

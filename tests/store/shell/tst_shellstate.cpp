@@ -201,35 +201,59 @@ private Q_SLOTS:
         QVERIFY(!shell.pendingComposerFocus());
     }
 
+    // Where the run panel goes and which panes show beside it. With chat and
+    // board chosen side by side the session column keeps room for both: the
+    // panel narrows, then floats over the panes (its column 0) rather than
+    // drop the chat; with one pane chosen it keeps 341 points, and choosing
+    // both panes stays on offer wherever they fit without the panel.
     void paneGeometry_data()
     {
         QTest::addColumn<double>("detailWidth");
         QTest::addColumn<bool>("runOpen");
+        QTest::addColumn<bool>("split");
         QTest::addColumn<bool>("narrow");
         QTest::addColumn<bool>("boardOff");
         QTest::addColumn<double>("column");
         QTest::addColumn<PaneMode>("shown");
-        QTest::newRow("1000") << 1000.0 << false << false << false << 0.0 << PaneMode::both;
-        QTest::newRow("1000 with a run") << 1000.0 << true << false << false << 471.0 << PaneMode::board;
-        QTest::newRow("unmeasured with a run") << 0.0 << true << false << false << 471.0 << PaneMode::both;
-        QTest::newRow("900 with a run") << 900.0 << true << false << false << 471.0 << PaneMode::board;
-        QTest::newRow("830 with a run") << 830.0 << true << false << false << 471.0 << PaneMode::board;
-        QTest::newRow("700 with a run") << 700.0 << true << false << false << 360.0 << PaneMode::board;
-        QTest::newRow("661 with a run") << 661.0 << true << false << false << 321.0 << PaneMode::board;
-        QTest::newRow("600 with a run") << 600.0 << true << false << false << 0.0 << PaneMode::both;
-        QTest::newRow("1071 with a run") << 1071.0 << true << false << false << 471.0 << PaneMode::both;
-        QTest::newRow("narrow") << 1000.0 << false << true << false << 0.0 << PaneMode::board;
-        QTest::newRow("599") << 599.0 << false << false << false << 0.0 << PaneMode::board;
-        QTest::newRow("board off") << 1000.0 << false << false << true << 0.0 << PaneMode::chat;
+        QTest::addColumn<bool>("fits"); // both panes, whatever is chosen
+        QTest::newRow("1000") << 1000.0 << false << true << false << false << 0.0 << PaneMode::both << true;
+        QTest::newRow("unmeasured with a run")
+            << 0.0 << true << true << false << false << 471.0 << PaneMode::both << true;
+        QTest::newRow("1071 with a run") << 1071.0 << true << true << false << false << 471.0 << PaneMode::both << true;
+        QTest::newRow("1000 with a run") << 1000.0 << true << true << false << false << 400.0 << PaneMode::both << true;
+        QTest::newRow("921 with a run") << 921.0 << true << true << false << false << 321.0 << PaneMode::both << true;
+        QTest::newRow("939 with a run (1180 of window)")
+            << 939.0 << true << true << false << false << 339.0 << PaneMode::both << true;
+        QTest::newRow("920 with a run") << 920.0 << true << true << false << false << 0.0 << PaneMode::both << true;
+        QTest::newRow("700 with a run") << 700.0 << true << true << false << false << 0.0 << PaneMode::both << true;
+        QTest::newRow("600 with a run") << 600.0 << true << true << false << false << 0.0 << PaneMode::both << true;
+        QTest::newRow("one pane, 900 with a run")
+            << 900.0 << true << false << false << false << 471.0 << PaneMode::board << true;
+        QTest::newRow("one pane, 700 with a run")
+            << 700.0 << true << false << false << false << 360.0 << PaneMode::board << true;
+        QTest::newRow("one pane, 661 with a run")
+            << 661.0 << true << false << false << false << 321.0 << PaneMode::board << true;
+        QTest::newRow("one pane, 660 with a run")
+            << 660.0 << true << false << false << false << 0.0 << PaneMode::board << true;
+        QTest::newRow("599 with a run") << 599.0 << true << true << false << false << 0.0 << PaneMode::board << false;
+        QTest::newRow("narrow with a run")
+            << 1000.0 << true << true << true << false << 471.0 << PaneMode::board << false;
+        QTest::newRow("board off with a run")
+            << 1000.0 << true << true << false << true << 471.0 << PaneMode::chat << true;
+        QTest::newRow("narrow") << 1000.0 << false << true << true << false << 0.0 << PaneMode::board << false;
+        QTest::newRow("599") << 599.0 << false << true << false << false << 0.0 << PaneMode::board << false;
+        QTest::newRow("board off") << 1000.0 << false << true << false << true << 0.0 << PaneMode::chat << true;
     }
     void paneGeometry()
     {
         QFETCH(double, detailWidth);
         QFETCH(bool, runOpen);
+        QFETCH(bool, split);
         QFETCH(bool, narrow);
         QFETCH(bool, boardOff);
         QFETCH(double, column);
         QFETCH(PaneMode, shown);
+        QFETCH(bool, fits);
         Shell s;
         ShellState &shell = s.state;
         shell.select(QStringLiteral("S"), QStringLiteral("A"));
@@ -239,8 +263,12 @@ private Q_SLOTS:
         if (runOpen)
             shell.subagents().setOpenRunID(QStringLiteral("run"));
         QCOMPARE(shell.paneChoice(), PaneChoice::standard());
+        if (!split)
+            shell.setPaneChoice(PaneChoice { PaneMode::board, false });
         QCOMPARE(shell.runPanelColumnWidth(), column);
         QCOMPARE(shell.shownPaneMode(), shown);
+        // Split View stays on offer with a run open: beside both panes the panel yields.
+        QCOMPARE(shell.fitsBothPanes(), fits);
     }
 
     void paneChoiceAndHistory()

@@ -2,6 +2,7 @@
 // recents with the current session left out, one folder row per server and
 // path, server names searched even when not shown, and the offered commands.
 
+#include "store/settings/SettingsSection.h"
 #include "store/sidebar/QuickOpenModel.h"
 #include "support/TestMain.h"
 
@@ -70,6 +71,50 @@ private Q_SLOTS:
                 shown.append(row.detail);
         }
         QCOMPARE(shown, details);
+    }
+
+    // Two runs of one routine (one title, one folder, one server) name when
+    // each started; the two "Reset" rows of the Appearance page name the
+    // setting each stands beside (before, each pair read the same).
+    void runsAndSettingsAreToldApart()
+    {
+        QuickOpenInput input;
+        const double day = 86'400'000;
+        QuickOpenInput::Session first = session("A", "1", "Nightly dependency check");
+        first.createdAt = 1'765'492'000'000;
+        QuickOpenInput::Session second = session("A", "2", "Nightly dependency check");
+        second.createdAt = first.createdAt + day;
+        input.sessions = { first, second };
+        for (const QString &query : { QStringLiteral("nightly"), QString() }) {
+            QStringList details;
+            for (const QuickOpenRow &row : QuickOpenModel::rows(input, query)) {
+                if (row.kind == QuickOpenKind::session)
+                    details.append(row.detail);
+            }
+            QCOMPARE(details.size(), 2);
+            QVERIFY2(details[0] != details[1], qPrintable(details[0]));
+            for (const QString &detail : std::as_const(details))
+                QVERIFY2(detail.startsWith(QStringLiteral("app \u00B7 started ")), qPrintable(detail));
+        }
+
+        const SettingsPage appearance = SettingsPage::section(SettingsSection::appearance);
+        const auto entry = [&](const char *id, const char *title) {
+            SettingsCatalogEntry e;
+            e.id = QString::fromLatin1(id);
+            e.title = QString::fromLatin1(title);
+            e.page = appearance;
+            e.pageTitle = QStringLiteral("Appearance");
+            return e;
+        };
+        input.sessions.clear();
+        input.settingsEntries = { entry("font-size", "Font size"), entry("reset-font-size", "Reset"),
+            entry("accent-color", "Accent color"), entry("reset-accent-color", "Reset") };
+        QStringList resets;
+        for (const QuickOpenRow &row : QuickOpenModel::rows(input, QStringLiteral("reset")))
+            resets.append(row.detail);
+        QCOMPARE(resets,
+            (QStringList {
+                "Settings \u00B7 Appearance \u00B7 Font size", "Settings \u00B7 Appearance \u00B7 Accent color" }));
     }
 
     void tiers_data()

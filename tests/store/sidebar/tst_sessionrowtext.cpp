@@ -187,16 +187,16 @@ private Q_SLOTS:
         QVERIFY(cache);
         QCOMPARE(text.tooltip, QStringLiteral("proj · 2 min. ago"));
         QCOMPARE(text.accessibilityText(light, s, true),
-            QStringList({ QStringLiteral("Title s"), QStringLiteral("one, two"), QStringLiteral("proj"), light.text(s),
-                            QStringLiteral("2 min. ago"), QStringLiteral("board updated"), *cache,
-                            QStringLiteral("routine Nightly"), QStringLiteral("Pinned") })
+            QStringList({ QStringLiteral("Title s"), QStringLiteral("one, two"), QStringLiteral("proj"),
+                            light.text(s).shown(), QStringLiteral("2 min. ago"), QStringLiteral("board updated"),
+                            *cache, QStringLiteral("routine Nightly"), QStringLiteral("Pinned") })
                 .join(QStringLiteral(", ")));
 
         SessionInfo plain = live(QStringLiteral("p"), QStringLiteral("/work/proj"));
         plain.updatedAt = kRowTextNow - 120'000;
         const SessionRowText bare(plain, false, kRowTextNow);
         QCOMPARE(bare.accessibilityText(light, plain, false),
-            QStringLiteral("Title p, proj, ") + light.text(plain) + QStringLiteral(", 2 min. ago"));
+            QStringLiteral("Title p, proj, ") + light.text(plain).shown() + QStringLiteral(", 2 min. ago"));
     }
 
     // The layout's line count matches the texts, and makes none of them.

@@ -130,27 +130,32 @@ private Q_SLOTS:
         waiting.attention = SessionAttention::input;
         const StatusLight light(waiting, false, false);
         QCOMPARE(light.title(), QStringLiteral("Waiting for you"));
-        QCOMPARE(light.text(waiting), QStringLiteral("Waiting for you"));
+        QCOMPARE(light.text(waiting).shown(), QStringLiteral("Waiting for you"));
         waiting.waitingReason = QStringLiteral("  <tag>\n </tag>  ");
-        QCOMPARE(light.text(waiting), QStringLiteral("Waiting for you"));
+        QCOMPARE(light.text(waiting).shown(), QStringLiteral("Waiting for you"));
         waiting.waitingReason = QStringLiteral("Pick a **colour**\n  for the  button");
-        QCOMPARE(light.text(waiting), QStringLiteral("Waiting for you: Pick a colour for the button"));
+        QCOMPARE(light.text(waiting).shown(), QStringLiteral("Waiting for you: Pick a colour for the button"));
+        // The server's reason reads as it is: an override shows as its mark.
+        waiting.waitingReason = QStringLiteral("Open invoice\u202Efdp.exe");
+        QCOMPARE(light.text(waiting).shown(), QStringLiteral("Waiting for you: Open invoice\u27E8U+202E\u27E9fdp.exe"));
+        QCOMPARE(light.text(waiting).source(), QStringLiteral("Waiting for you: Open invoice\u202Efdp.exe"));
 
-        QCOMPARE(StatusLight::backgroundSummary({}), QStringLiteral("Working in the background"));
-        QCOMPARE(
-            StatusLight::backgroundSummary({ task(BackgroundTaskKind::agent) }), QStringLiteral("1 agent running"));
+        QCOMPARE(StatusLight::backgroundSummary({}).shown(), QStringLiteral("Working in the background"));
+        QCOMPARE(StatusLight::backgroundSummary({ task(BackgroundTaskKind::agent) }).shown(),
+            QStringLiteral("1 agent running"));
         QCOMPARE(StatusLight::backgroundSummary({ task(BackgroundTaskKind::script), task(BackgroundTaskKind::agent),
-                     task(BackgroundTaskKind::script) }),
+                                                    task(BackgroundTaskKind::script) })
+                     .shown(),
             QStringLiteral("2 scripts, 1 agent running"));
-        QCOMPARE(
-            StatusLight::backgroundSummary({ task(BackgroundTaskKind::script) }), QStringLiteral("1 script running"));
+        QCOMPARE(StatusLight::backgroundSummary({ task(BackgroundTaskKind::script) }).shown(),
+            QStringLiteral("1 script running"));
 
         SessionInfo background = session(SessionStatus::idle);
         background.background
             = QList<BackgroundTask> { task(BackgroundTaskKind::agent), task(BackgroundTaskKind::agent) };
         const StatusLight bg(background, false, false);
         QCOMPARE(bg.title(), QStringLiteral("Working in the background"));
-        QCOMPARE(bg.text(background), QStringLiteral("2 agents running"));
+        QCOMPARE(bg.text(background).shown(), QStringLiteral("2 agents running"));
 
         const QStringList titles { "Working", "Needs permission", "Waiting for you", "Done", "Continues by itself",
             "Working in the background", "Idle", "Queued", "Ended", "Archived", "Finished" };
@@ -158,7 +163,7 @@ private Q_SLOTS:
             const StatusLight l(static_cast<StatusLight::Value>(i));
             QCOMPARE(l.title(), titles[i]);
             if (l != StatusLight::waiting && l != StatusLight::background)
-                QCOMPARE(l.text(session(SessionStatus::idle)), titles[i]);
+                QCOMPARE(l.text(session(SessionStatus::idle)).shown(), titles[i]);
         }
     }
 };

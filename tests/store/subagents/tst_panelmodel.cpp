@@ -22,8 +22,8 @@ SubagentStripRow panelAgent(const QString &id, SubagentState state = SubagentSta
 {
     SubagentStripRow row;
     row.id = id;
-    row.title = QStringLiteral("Task ") + id;
-    row.agentType = QStringLiteral("Explore");
+    row.title = MarkedText::name(QStringLiteral("Task ") + id);
+    row.agentType = u"Explore";
     row.state = state;
     return row;
 }
@@ -32,7 +32,7 @@ ScriptStripRow script(const QString &task, ScriptState state, bool hasOutput = f
 {
     ScriptStripRow row;
     row.taskId = task;
-    row.description = QStringLiteral("npm test");
+    row.description = u"npm test";
     row.state = state;
     row.hasOutput = hasOutput;
     return row;
@@ -51,7 +51,7 @@ WorkflowGroup workflow()
     WorkflowGroup group;
     group.id = QStringLiteral("call-w");
     group.taskId = QStringLiteral("t1");
-    group.name = QStringLiteral("Review");
+    group.name = u"Review";
     group.state = WorkflowRunState::running;
     group.phases = { phase };
     group.runningCount = 1;
@@ -188,13 +188,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focusAfter");
         QTest::addColumn<bool>("listOpenAfter");
         QTest::addColumn<bool>("earlierOpenAfter");
-        QTest::newRow("right unfolds a folded heading") << "heading" << false << false << 1 << true << "heading" << true << false;
-        QTest::newRow("right moves on from an open heading") << "heading" << true << false << 1 << true << "<next>" << true << false;
-        QTest::newRow("left folds an open heading") << "heading" << true << false << -1 << true << "heading" << false << false;
-        QTest::newRow("left on a folded heading") << "heading" << false << false << -1 << false << "heading" << false << false;
+        QTest::newRow("right unfolds a folded heading")
+            << "heading" << false << false << 1 << true << "heading" << true << false;
+        QTest::newRow("right moves on from an open heading")
+            << "heading" << true << false << 1 << true << "<next>" << true << false;
+        QTest::newRow("left folds an open heading")
+            << "heading" << true << false << -1 << true << "heading" << false << false;
+        QTest::newRow("left on a folded heading")
+            << "heading" << false << false << -1 << false << "heading" << false << false;
         QTest::newRow("right opens earlier") << "earlier" << true << false << 1 << true << "earlier" << true << true;
         QTest::newRow("left closes earlier") << "earlier" << true << true << -1 << true << "earlier" << true << false;
-        QTest::newRow("left on a phase's agent") << "workflow:t1:ag1" << true << false << -1 << true << "workflowphase:t1:0" << true << false;
+        QTest::newRow("left on a phase's agent")
+            << "workflow:t1:ag1" << true << false << -1 << true << "workflowphase:t1:0" << true << false;
         QTest::newRow("left on an earlier run") << "e1" << true << true << -1 << true << "earlier" << true << false;
         QTest::newRow("left on a run") << "a2" << true << false << -1 << true << "heading" << true << false;
         QTest::newRow("right on a run") << "a2" << true << false << 1 << false << "a2" << true << false;
@@ -238,7 +243,8 @@ private Q_SLOTS:
 
         const QStringList runs = model.openableRunIDs(content());
         QVERIFY(!runs.contains(QStringLiteral("script:es1")) && runs.contains(QStringLiteral("script:s1")));
-        QCOMPARE(model.openRunPosition(content()), (std::optional<std::pair<qsizetype, qsizetype>>({ runs.indexOf("a1") + 1, runs.size() })));
+        QCOMPARE(model.openRunPosition(content()),
+            (std::optional<std::pair<qsizetype, qsizetype>>({ runs.indexOf("a1") + 1, runs.size() })));
         model.open(runs.first(), S);
         QVERIFY(!model.stepOpenRun(-1, content()));
         QCOMPARE(model.openRunPosition(content())->first, 1);
@@ -263,18 +269,18 @@ private Q_SLOTS:
     {
         QVERIFY(!StopConfirmation::script(script(QStringLiteral("x"), ScriptState::done), S));
         const auto running = StopConfirmation::script(script(QStringLiteral("x"), ScriptState::running), S);
-        QCOMPARE(running->title, QStringLiteral("Stop script \"npm test\"?"));
+        QCOMPARE(running->title.shown(), QStringLiteral("Stop script \"npm test\"?"));
         QCOMPARE(running->message, QStringLiteral("The script stops now; its output so far stays in the chat."));
         QCOMPARE(StopConfirmation::workflowMessage(0), QStringLiteral("No agent is running in it."));
         QCOMPARE(StopConfirmation::workflowMessage(1), QStringLiteral("Its 1 running agent stops too."));
         QCOMPARE(StopConfirmation::workflowMessage(3), QStringLiteral("Its 3 running agents stop too."));
-        QCOMPARE(StopConfirmation::workflow(workflow(), S)->title, QStringLiteral("Stop workflow Review?"));
+        QCOMPARE(StopConfirmation::workflow(workflow(), S)->title.shown(), QStringLiteral("Stop workflow Review?"));
         WorkflowGroup noTask = workflow();
         noTask.stopTaskID.reset();
         QVERIFY(!StopConfirmation::workflow(noTask, S));
-        QCOMPARE(StopConfirmation::agent(QStringLiteral("Explore"), QStringLiteral("Find it"), QStringLiteral("t9"), S)->title,
+        QCOMPARE(StopConfirmation::agent(u"Explore", u"Find it", QStringLiteral("t9"), S)->title.shown(),
             QStringLiteral("Stop agent Explore \"Find it\"?"));
-        QVERIFY(!StopConfirmation::agent(QStringLiteral("Explore"), QStringLiteral("x"), std::nullopt, S));
+        QVERIFY(!StopConfirmation::agent(u"Explore", u"x", std::nullopt, S));
         QCOMPARE(trimmedOrNil(QStringLiteral(" \n\t ")), std::nullopt);
         QCOMPARE(trimmedOrNil(QStringLiteral(" \nword two\n ")), std::optional<QString>(QStringLiteral("word two")));
 
@@ -283,7 +289,7 @@ private Q_SLOTS:
         f.goOnline();
         SubagentPanelModel model;
         model.focusStrip(S, content());
-        model.setPendingStop(StopConfirmation::agent(QStringLiteral("Explore"), QStringLiteral("x"), QStringLiteral("first"), S));
+        model.setPendingStop(StopConfirmation::agent(u"Explore", u"x", QStringLiteral("first"), S));
         model.setPendingStop(running); // a second request replaces the first
         model.confirmStop(*f.store);
         const QList<AppToServer::StopTask> sent = f.source.sentOf<AppToServer::StopTask>();
@@ -307,7 +313,8 @@ private Q_SLOTS:
         model.setPendingStop(StopConfirmation::workflow(workflow(), QStringLiteral("T")));
         model.sessionChanged(QStringLiteral("U"));
         QVERIFY(!model.openRunID() && !model.focusedRowID() && !model.pendingStop() && !model.isListOpen());
-        QVERIFY(!model.isAgentOpen(QStringLiteral("a1"), content()) || content().agentOpensByDefault(QStringLiteral("a1")));
+        QVERIFY(
+            !model.isAgentOpen(QStringLiteral("a1"), content()) || content().agentOpensByDefault(QStringLiteral("a1")));
         QVERIFY(model.foldedSessions().contains(S));
     }
 };

@@ -54,16 +54,16 @@ ChatItem expandItem(QJsonObject o)
     }
     if (o.contains(QLatin1String("run"))) {
         QJsonObject run { { QStringLiteral("agentType"), QStringLiteral("Explore") },
-            { QStringLiteral("description"), QString(QStringLiteral("run ") + use) }, { QStringLiteral("state"), QStringLiteral("done") },
-            { QStringLiteral("startedAt"), 0 } };
+            { QStringLiteral("description"), QString(QStringLiteral("run ") + use) },
+            { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("startedAt"), 0 } };
         const QJsonObject given = o.value(QLatin1String("run")).toObject();
         for (auto it = given.begin(); it != given.end(); ++it)
             run.insert(it.key(), it.value());
         o.insert(QLatin1String("subagent"), run);
     }
     if (o.contains(QLatin1String("workflow"))) {
-        QJsonObject run { { QStringLiteral("name"), QStringLiteral("wf") }, { QStringLiteral("state"), QStringLiteral("done") },
-            { QStringLiteral("startedAt"), 0 } };
+        QJsonObject run { { QStringLiteral("name"), QStringLiteral("wf") },
+            { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("startedAt"), 0 } };
         const QJsonObject given = o.value(QLatin1String("workflow")).toObject();
         for (auto it = given.begin(); it != given.end(); ++it)
             run.insert(it.key(), it.value());
@@ -90,7 +90,7 @@ QString indent(qint64 depth)
 
 QString describe(const ScriptStripRow &s)
 {
-    QString text = s.taskId + u' ' + rawValue(s.state) + QStringLiteral(" \"") + s.description + u'"';
+    QString text = s.taskId + u' ' + rawValue(s.state) + QStringLiteral(" \"") + s.description.shown() + u'"';
     if (s.command)
         text += QStringLiteral(" $ ") + *s.command;
     if (s.hasOutput)
@@ -187,7 +187,8 @@ private Q_SLOTS:
                 if (const SubagentStripRow *row = entry.agent())
                     listed << indent(row->depth) + row->id;
                 else if (const ScriptStripRow *s = entry.script())
-                    listed << indent(s->depth) + s->id() + (s->parentRowID ? QStringLiteral(" under ") + *s->parentRowID : QString());
+                    listed << indent(s->depth) + s->id()
+                            + (s->parentRowID ? QStringLiteral(" under ") + *s->parentRowID : QString());
                 else
                     listed << entry.id();
             }
@@ -205,7 +206,8 @@ private Q_SLOTS:
         if (has("navigableEarlierOpen"))
             QCOMPARE(navigable(true), strings(expect.value(QLatin1String("navigableEarlierOpen"))));
         if (has("summary"))
-            QCOMPARE(SubagentStripRows::foldedSummary(content), expect.value(QLatin1String("summary")).toString());
+            QCOMPARE(
+                SubagentStripRows::foldedSummary(content).shown(), expect.value(QLatin1String("summary")).toString());
         if (has("hasRunning"))
             QCOMPARE(content.hasRunning(), expect.value(QLatin1String("hasRunning")).toBool());
         const QList<SubagentStripRow> rows = content.shown() + content.earlier();
@@ -233,7 +235,7 @@ private Q_SLOTS:
             QCOMPARE(stateName(byID(it.key()).state), it.value().toString());
         const QJsonObject titles = expect.value(QLatin1String("titles")).toObject();
         for (auto it = titles.begin(); it != titles.end(); ++it)
-            QCOMPARE(byID(it.key()).title, it.value().toString());
+            QCOMPARE(byID(it.key()).title.shown(), it.value().toString());
     }
 
     void workflowAgentRows_data()
@@ -248,12 +250,18 @@ private Q_SLOTS:
         using D = std::optional<double>;
         const int running = int(SubagentState::running);
         QTest::newRow("queued") << int(WorkflowAgentState::queued) << D(100) << D() << running << 100.0 << D() << false;
-        QTest::newRow("running, start") << int(WorkflowAgentState::running) << D(100) << D(50) << running << 100.0 << D() << true;
-        QTest::newRow("running, duration") << int(WorkflowAgentState::running) << D() << D(50) << running << 0.0 << D(50) << true;
-        QTest::newRow("running, nothing") << int(WorkflowAgentState::running) << D() << D() << running << 0.0 << D() << false;
-        QTest::newRow("done, duration") << int(WorkflowAgentState::done) << D(100) << D(50) << int(SubagentState::done) << 100.0 << D(150) << true;
-        QTest::newRow("failed, no start") << int(WorkflowAgentState::failed) << D() << D(50) << int(SubagentState::failed) << 0.0 << D(50) << true;
-        QTest::newRow("stopped, no duration") << int(WorkflowAgentState::stopped) << D(100) << D() << int(SubagentState::stopped) << 100.0 << D() << false;
+        QTest::newRow("running, start") << int(WorkflowAgentState::running) << D(100) << D(50) << running << 100.0
+                                        << D() << true;
+        QTest::newRow("running, duration")
+            << int(WorkflowAgentState::running) << D() << D(50) << running << 0.0 << D(50) << true;
+        QTest::newRow("running, nothing")
+            << int(WorkflowAgentState::running) << D() << D() << running << 0.0 << D() << false;
+        QTest::newRow("done, duration") << int(WorkflowAgentState::done) << D(100) << D(50) << int(SubagentState::done)
+                                        << 100.0 << D(150) << true;
+        QTest::newRow("failed, no start")
+            << int(WorkflowAgentState::failed) << D() << D(50) << int(SubagentState::failed) << 0.0 << D(50) << true;
+        QTest::newRow("stopped, no duration") << int(WorkflowAgentState::stopped) << D(100) << D()
+                                              << int(SubagentState::stopped) << 100.0 << D() << false;
     }
     void workflowAgentRows()
     {
@@ -266,8 +274,8 @@ private Q_SLOTS:
         QFETCH(bool, hasTime);
         WorkflowAgentRow agent;
         agent.id = QStringLiteral("workflow:t:a");
-        agent.label = QStringLiteral("Check links");
-        agent.agentType = QStringLiteral("general-purpose");
+        agent.label = u"Check links";
+        agent.agentType = u"general-purpose";
         agent.state = WorkflowAgentState(state);
         agent.startedAt = start;
         agent.durationMs = duration;
@@ -284,7 +292,7 @@ private Q_SLOTS:
         if (row.isQueued) {
             QCOMPARE(SubagentStripText::columns(row, 1000).time, QString());
             QCOMPARE(SubagentStripText::stateNote(row), QStringLiteral("queued"));
-            QCOMPARE(SubagentStripText::accessibilityLabel(row, 1000),
+            QCOMPARE(SubagentStripText::accessibilityLabel(row, 1000).shown(),
                 QStringLiteral("general-purpose subagent: Check links, queued"));
         }
     }
@@ -322,8 +330,9 @@ private Q_SLOTS:
         QCOMPARE(content.phase(QStringLiteral("workflowphase:t:3")), std::nullopt);
         QCOMPARE(content.phaseContaining(QStringLiteral("workflow:t:a"))->phase, full);
         QCOMPARE(content.phaseContaining(QStringLiteral("workflow:t:b")), std::nullopt);
-        QCOMPARE(content.navigableIDs(true, [](auto &, auto &) { return true; }, [](auto &) { return true; },
-                     [](auto &) { return true; }),
+        QCOMPARE(
+            content.navigableIDs(
+                true, [](auto &, auto &) { return true; }, [](auto &) { return true; }, [](auto &) { return true; }),
             (QStringList { QStringLiteral("heading"), QStringLiteral("script:s"), QStringLiteral("earlier"),
                 QStringLiteral("script:s"), QStringLiteral("workflowrun:t"), QStringLiteral("workflowphase:t:2") }));
         QVERIFY(SubagentStripContent().navigableIDs(false, {}, {}, {}) == QStringList { QStringLiteral("heading") });
@@ -337,13 +346,15 @@ private Q_SLOTS:
     {
         constexpr double now = 1'000'000;
         SubagentStripRow row;
-        row.agentType = QStringLiteral("Explore");
-        row.title = QStringLiteral("Find callers");
+        row.agentType = u"Explore";
+        row.title = u"Find callers";
         row.startedAt = now - 65'000;
         row.contextTokens = 0;
         row.costUsd = 0.004;
-        QCOMPARE(SubagentStripText::accessibilityLabel(row, now), QStringLiteral("Explore subagent: Find callers, running 1m 05s"));
-        QCOMPARE(SubagentStripText::columns(row, now), (StripColumns { QStringLiteral("1m 05s"), QString(), QStringLiteral("<$0.01") }));
+        QCOMPARE(SubagentStripText::accessibilityLabel(row, now).shown(),
+            QStringLiteral("Explore subagent: Find callers, running 1m 05s"));
+        QCOMPARE(SubagentStripText::columns(row, now),
+            (StripColumns { QStringLiteral("1m 05s"), QString(), QStringLiteral("<$0.01") }));
         QCOMPARE(SubagentStripText::stateNote(row), std::nullopt);
         row.showsBackground = true;
         QCOMPARE(SubagentStripText::stateNote(row), QStringLiteral("background"));
@@ -352,7 +363,8 @@ private Q_SLOTS:
         row.state = SubagentState::done; // finished without an end: zero seconds
         row.contextTokens = 12'000;
         row.costUsd = 0.42;
-        QCOMPARE(SubagentStripText::columns(row, now), (StripColumns { QStringLiteral("0s"), QStringLiteral("12k"), QStringLiteral("$0.42") }));
+        QCOMPARE(SubagentStripText::columns(row, now),
+            (StripColumns { QStringLiteral("0s"), QStringLiteral("12k"), QStringLiteral("$0.42") }));
         row.endedAt = 1e300; // a server's absurd end
         QCOMPARE(row.elapsedSeconds(now), 0);
         row.costUsd = 0;
@@ -360,7 +372,7 @@ private Q_SLOTS:
 
         ScriptStripRow script;
         script.taskId = QStringLiteral("t");
-        script.description = QStringLiteral("npm test");
+        script.description = u"npm test";
         script.state = ScriptState::running;
         script.exitCode = 2;
         QCOMPARE(SubagentStripText::scriptStatusLine(script, now), QStringLiteral("running"));
@@ -369,11 +381,12 @@ private Q_SLOTS:
         QCOMPARE(SubagentStripText::scriptStatusLine(script, now), QStringLiteral("running \u00b7 12s"));
         script.state = ScriptState::failed;
         script.endedAt = now - 2'000;
-        QCOMPARE(SubagentStripText::scriptStatusLine(script, now), QStringLiteral("failed \u00b7 exit code 2 \u00b7 10s"));
+        QCOMPARE(
+            SubagentStripText::scriptStatusLine(script, now), QStringLiteral("failed \u00b7 exit code 2 \u00b7 10s"));
         QCOMPARE(SubagentStripText::scriptNote(script), QStringLiteral("exit 2"));
         script.exitCode = 1;
-        script.summary = QStringLiteral("3 tests failed");
-        QCOMPARE(SubagentStripText::scriptAccessibilityLabel(script),
+        script.summary = u"3 tests failed";
+        QCOMPARE(SubagentStripText::scriptAccessibilityLabel(script).shown(),
             QStringLiteral("Background script: npm test, failed, exit code 1. 3 tests failed"));
         script.endedAt = now - 20'000; // before its start
         QCOMPARE(SubagentStripText::scriptTime(script, now), QStringLiteral("0s"));
@@ -386,7 +399,8 @@ private Q_SLOTS:
         group.state = WorkflowRunState::running;
         group.startedAt = now - 5'000;
         group.totalUsd = 1.5;
-        QCOMPARE(SubagentStripText::columns(group, now), (StripColumns { QStringLiteral("5s"), QString(), QStringLiteral("$1.50") }));
+        QCOMPARE(SubagentStripText::columns(group, now),
+            (StripColumns { QStringLiteral("5s"), QString(), QStringLiteral("$1.50") }));
         WorkflowPhaseRow phase;
         phase.state = WorkflowPhaseState::running;
         QCOMPARE(SubagentStripText::columns(phase, now), StripColumns {});
@@ -394,7 +408,8 @@ private Q_SLOTS:
         agent.startedAt = now - 3'000;
         agent.totalUsd = 0.1;
         phase.agents = { agent };
-        QCOMPARE(SubagentStripText::columns(phase, now), (StripColumns { QStringLiteral("3s"), QString(), QStringLiteral("$0.10") }));
+        QCOMPARE(SubagentStripText::columns(phase, now),
+            (StripColumns { QStringLiteral("3s"), QString(), QStringLiteral("$0.10") }));
     }
 
     void runPanelStop()

@@ -90,7 +90,8 @@ private Q_SLOTS:
     {
         const SubagentRun running = run(SubagentState::running, kRunTextNow - 65'000);
         QCOMPARE(SubagentRunText::stateText(running, kRunTextNow), QStringLiteral("running 1m 05s"));
-        QCOMPARE(SubagentRunText::timesText(running, kRunTextNow, false, kZone), QStringLiteral("10:31:07 \u2013 \u2026"));
+        QCOMPARE(
+            SubagentRunText::timesText(running, kRunTextNow, false, kZone), QStringLiteral("10:31:07 \u2013 \u2026"));
         QCOMPARE(SubagentRunText::timesText(running, kRunTextNow, true, kZone), std::nullopt);
 
         const SubagentRun waiting = run(SubagentState::waiting, kRunTextNow - 12'000);
@@ -99,19 +100,20 @@ private Q_SLOTS:
         const SubagentRun done = run(SubagentState::done, kRunTextNow - 60'000);
         QCOMPARE(SubagentRunText::elapsedSeconds(done, kRunTextNow), std::nullopt);
         QCOMPARE(SubagentRunText::stateText(done, kRunTextNow), QString());
-        QCOMPARE(SubagentRunText::statusLine(done, kRunTextNow, false, kZone), QStringLiteral("done"));
+        QCOMPARE(SubagentRunText::statusLine(done, kRunTextNow, false, kZone).shown(), QStringLiteral("done"));
         QCOMPARE(SubagentRunText::timesText(done, kRunTextNow, false, kZone), QStringLiteral("10:31:12"));
         QCOMPARE(SubagentRunText::timesText(done, kRunTextNow, true, kZone), std::nullopt);
 
         const SubagentRun ended = run(SubagentState::done, kRunTextNow - 125'000, kRunTextNow);
-        QCOMPARE(SubagentRunText::statusLine(ended, kRunTextNow, false, kZone), QStringLiteral("done 2m 05s"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::failed, kRunTextNow), kRunTextNow), QStringLiteral("failed"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::stopped, kRunTextNow), kRunTextNow), QStringLiteral("stopped"));
+        QCOMPARE(SubagentRunText::statusLine(ended, kRunTextNow, false, kZone).shown(), QStringLiteral("done 2m 05s"));
+        QCOMPARE(
+            SubagentRunText::stateText(run(SubagentState::failed, kRunTextNow), kRunTextNow), QStringLiteral("failed"));
+        QCOMPARE(SubagentRunText::stateText(run(SubagentState::stopped, kRunTextNow), kRunTextNow),
+            QStringLiteral("stopped"));
 
         // A finished run that ended on the next day: the end carries its date
         // against the start, the start only when it is not today.
-        const SubagentRun overnight
-            = run(SubagentState::failed, at(2025, 6, 9, 23, 59, 0), at(2025, 6, 10, 0, 1, 30));
+        const SubagentRun overnight = run(SubagentState::failed, at(2025, 6, 9, 23, 59, 0), at(2025, 6, 10, 0, 1, 30));
         QCOMPARE(SubagentRunText::timesText(overnight, kRunTextNow, false, kZone),
             QStringLiteral("Jun 9, 23:59:00 \u2013 Jun 10, 00:01:30"));
         QCOMPARE(SubagentRunText::timesText(overnight, kRunTextNow, true, kZone), QStringLiteral("00:01:30"));
@@ -125,7 +127,8 @@ private Q_SLOTS:
 
         // A server's absurd times read as no time at all, never as undefined numbers.
         QCOMPARE(SubagentRunText::stateText(run(SubagentState::done, 0, 1e300), kRunTextNow), QStringLiteral("0s"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::running, -1e300), kRunTextNow), QStringLiteral("running 0s"));
+        QCOMPARE(
+            SubagentRunText::stateText(run(SubagentState::running, -1e300), kRunTextNow), QStringLiteral("running 0s"));
     }
 
     void statusLine()
@@ -135,10 +138,11 @@ private Q_SLOTS:
         r.model = QStringLiteral("claude-sonnet-4-5-20250929");
         r.contextTokens = 12'400;
         r.totalUsd = 0.42;
-        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, true, kZone),
-            QStringLiteral("10:31:07 \u2013 \u2026 \u00b7 running 1m 05s \u00b7 background \u00b7 sonnet-4-5 \u00b7 12k "
-                           "context \u00b7 $0.42"));
-        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone),
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, true, kZone).shown(),
+            QStringLiteral(
+                "10:31:07 \u2013 \u2026 \u00b7 running 1m 05s \u00b7 background \u00b7 sonnet-4-5 \u00b7 12k "
+                "context \u00b7 $0.42"));
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone).shown(),
             QStringLiteral("running 1m 05s \u00b7 background \u00b7 sonnet-4-5 \u00b7 12k context \u00b7 $0.42"));
 
         // Waiting in the background: the waiting words, no "background" part.
@@ -146,7 +150,8 @@ private Q_SLOTS:
         r.model.reset();
         r.contextTokens = 0;
         r.totalUsd.reset();
-        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone), QStringLiteral("waiting on background work 1m 05s"));
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone).shown(),
+            QStringLiteral("waiting on background work 1m 05s"));
     }
 
     void parts_data()
@@ -177,23 +182,23 @@ private Q_SLOTS:
         r.totalUsd = cost;
         r.toolCount = tools;
         r.contextTokens = 0;
-        QCOMPARE(SubagentRunText::statsText(r), stats);
+        QCOMPARE(SubagentRunText::statsText(r).shown(), stats);
         r.contextTokens = 48'000;
-        QVERIFY(SubagentRunText::statsText(r).contains(QStringLiteral(" \u00b7 48k context")));
+        QVERIFY(SubagentRunText::statsText(r).shown().contains(QStringLiteral(" \u00b7 48k context")));
     }
 
     void labelsAndReports()
     {
         ChatItem i = callItem(QStringLiteral("{}"));
-        QCOMPARE(SubagentRunText::accessibilityLabel(i), QStringLiteral("Agent"));
+        QCOMPARE(SubagentRunText::accessibilityLabel(i).shown(), QStringLiteral("Agent"));
         SubagentRun r = run(SubagentState::waiting, kRunTextNow);
         r.agentType = QStringLiteral("general-purpose");
         i.subagent = r;
-        QCOMPARE(SubagentRunText::accessibilityLabel(i),
+        QCOMPARE(SubagentRunText::accessibilityLabel(i).shown(),
             QStringLiteral("general-purpose subagent: Find the parser, waiting"));
         i.runSummary = RunSummary { QStringLiteral("  Found it \n"), 3 };
         QCOMPARE(SubagentRunText::summary(i), QStringLiteral("Found it"));
-        QCOMPARE(SubagentRunText::accessibilityLabel(i),
+        QCOMPARE(SubagentRunText::accessibilityLabel(i).shown(),
             QStringLiteral("general-purpose subagent: Find the parser, waiting. Found it"));
         i.runSummary = RunSummary { QStringLiteral(" \n "), 0 };
         QCOMPARE(SubagentRunText::summary(i), std::nullopt);
@@ -206,9 +211,9 @@ private Q_SLOTS:
 
         ChatItem notice = item(ChatItemKind::notice, QStringLiteral("hi"));
         notice.sender = QStringLiteral(" \tlead ");
-        QCOMPARE(SubagentRunText::receivedSender(notice), QStringLiteral("lead"));
+        QCOMPARE(SubagentRunText::receivedSender(notice)->shown(), QStringLiteral("lead"));
         notice.sender = QStringLiteral("\nlead");
-        QCOMPARE(SubagentRunText::receivedSender(notice), QStringLiteral("\nlead")); // line breaks stay
+        QCOMPARE(SubagentRunText::receivedSender(notice)->shown(), QStringLiteral("\nlead")); // line breaks stay
         ChatItem reply = item(ChatItemKind::claude, QStringLiteral("hi"));
         reply.sender = QStringLiteral("lead");
         QCOMPARE(SubagentRunText::receivedSender(reply), std::nullopt);

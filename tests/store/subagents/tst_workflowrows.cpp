@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kNow = 1'750'000'000'000.0;
 
-WorkflowAgent agent(qint64 index, std::optional<qint64> phase, WorkflowAgentState state,
-    std::optional<QString> id = std::nullopt)
+WorkflowAgent agent(
+    qint64 index, std::optional<qint64> phase, WorkflowAgentState state, std::optional<QString> id = std::nullopt)
 {
     WorkflowAgent a;
     a.index = index;
@@ -75,13 +75,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("agent");
-        QTest::newRow("colons in the agent id") << "workflow:t1:a:b" << "t1" << "a:b";
-        QTest::newRow("plain") << "workflow:t1:a" << "t1" << "a";
-        QTest::newRow("no task") << "workflow::a" << "" << "";
-        QTest::newRow("no agent") << "workflow:t1:" << "" << "";
-        QTest::newRow("one part") << "workflow:t1" << "" << "";
-        QTest::newRow("no prefix colon") << "workflowt1:a" << "" << "";
-        QTest::newRow("placeholder") << "workflow:t1:#4" << "" << "";
+        QTest::newRow("colons in the agent id") << "workflow:t1:a:b"
+                                                << "t1"
+                                                << "a:b";
+        QTest::newRow("plain") << "workflow:t1:a"
+                               << "t1"
+                               << "a";
+        QTest::newRow("no task") << "workflow::a"
+                                 << ""
+                                 << "";
+        QTest::newRow("no agent") << "workflow:t1:"
+                                  << ""
+                                  << "";
+        QTest::newRow("one part") << "workflow:t1"
+                                  << ""
+                                  << "";
+        QTest::newRow("no prefix colon") << "workflowt1:a"
+                                         << ""
+                                         << "";
+        QTest::newRow("placeholder") << "workflow:t1:#4"
+                                     << ""
+                                     << "";
     }
     void parseAgentUseID()
     {
@@ -114,20 +128,20 @@ private Q_SLOTS:
         QCOMPARE(group.id, QStringLiteral("use-1"));
         QCOMPARE(group.phases.size(), 4);
         // Sorted by index, stable: the two index-2 phases keep their order and both are current.
-        QCOMPARE(group.phases[0].title, QStringLiteral("two"));
-        QCOMPARE(group.phases[1].title, QStringLiteral("two again"));
+        QCOMPARE(group.phases[0].title.shown(), QStringLiteral("two"));
+        QCOMPARE(group.phases[1].title.shown(), QStringLiteral("two again"));
         QVERIFY(group.phases[0].isCurrent && group.phases[1].isCurrent);
         QVERIFY(!group.phases[2].isCurrent); // 5 runs too, but 2 is the smaller index
         QCOMPARE(group.phases[0].agents, group.phases[1].agents);
         QCOMPARE(group.phases[0].agents.size(), 2);
         QCOMPARE(group.phases[0].agents[0].id, QStringLiteral("workflow:t1:a"));
-        QCOMPARE(group.phases[0].agents[1].agentType, QString()); // an empty type stays empty
-        QCOMPARE(group.phases[0].agents[1].runSummary, QStringLiteral("found"));
+        QCOMPARE(group.phases[0].agents[1].agentType.shown(), QString()); // an empty type stays empty
+        QCOMPARE(group.phases[0].agents[1].runSummary->shown(), QStringLiteral("found"));
         QCOMPARE(group.phases[3].agents.size(), 0);
         // Unphased: no phase index, or one that names no phase; equal indexes in wire order.
         QCOMPARE(group.unphasedAgents.size(), 2);
-        QCOMPARE(group.unphasedAgents[0].label, QStringLiteral("second of index 1"));
-        QCOMPARE(group.unphasedAgents[0].agentType, QStringLiteral("general-purpose"));
+        QCOMPARE(group.unphasedAgents[0].label.shown(), QStringLiteral("second of index 1"));
+        QCOMPARE(group.unphasedAgents[0].agentType.shown(), QStringLiteral("general-purpose"));
         QCOMPARE(group.unphasedAgents[1].id, QStringLiteral("workflow:t1:#4"));
         QCOMPARE(WorkflowRows::parseAgentUseID(group.unphasedAgents[1].id), std::nullopt);
         QCOMPARE(group.runningCount, 3);
@@ -145,28 +159,36 @@ private Q_SLOTS:
         for (WorkflowPhase &phase : run.phases)
             phase.state = WorkflowPhaseState::pending;
         const WorkflowGroup idle = WorkflowRows::group(QStringLiteral("x"), run, {});
-        QVERIFY(std::none_of(idle.phases.begin(), idle.phases.end(), [](const WorkflowPhaseRow &p) { return p.isCurrent; }));
+        QVERIFY(std::none_of(
+            idle.phases.begin(), idle.phases.end(), [](const WorkflowPhaseRow &p) { return p.isCurrent; }));
     }
 
     void split()
     {
         const double promptAt = kNow - 10'000;
-        ChatItem atPrompt = carrying(QStringLiteral("w-at"), 0, rowsWorkflow(QStringLiteral("a"), WorkflowRunState::done, 0, promptAt));
-        ChatItem before = carrying(QStringLiteral("w-before"), 0, rowsWorkflow(QStringLiteral("b"), WorkflowRunState::failed, 0, promptAt - 1));
-        ChatItem undated = carrying(QStringLiteral("w-undated"), promptAt - 5, rowsWorkflow(QStringLiteral("c"), WorkflowRunState::stopped));
-        ChatItem tied = carrying(QStringLiteral("w-tied"), 0, rowsWorkflow(QStringLiteral("d"), WorkflowRunState::done, 0, promptAt - 1));
-        ChatItem running = carrying(QStringLiteral("w-run"), 0, rowsWorkflow(QStringLiteral("e"), WorkflowRunState::running));
+        ChatItem atPrompt = carrying(
+            QStringLiteral("w-at"), 0, rowsWorkflow(QStringLiteral("a"), WorkflowRunState::done, 0, promptAt));
+        ChatItem before = carrying(QStringLiteral("w-before"), 0,
+            rowsWorkflow(QStringLiteral("b"), WorkflowRunState::failed, 0, promptAt - 1));
+        ChatItem undated = carrying(
+            QStringLiteral("w-undated"), promptAt - 5, rowsWorkflow(QStringLiteral("c"), WorkflowRunState::stopped));
+        ChatItem tied = carrying(
+            QStringLiteral("w-tied"), 0, rowsWorkflow(QStringLiteral("d"), WorkflowRunState::done, 0, promptAt - 1));
+        ChatItem running
+            = carrying(QStringLiteral("w-run"), 0, rowsWorkflow(QStringLiteral("e"), WorkflowRunState::running));
         ToolCall call;
         call.useId = QStringLiteral("use-run");
         running.tool = call;
         ChatItem nested = prompt(QStringLiteral("p-nested"), kNow);
         nested.parentToolUseId = QStringLiteral("u9");
 
-        const QList<ChatItem> chat { atPrompt, before, undated, prompt(QStringLiteral("p"), promptAt), tied, running, nested };
+        const QList<ChatItem> chat { atPrompt, before, undated, prompt(QStringLiteral("p"), promptAt), tied, running,
+            nested };
         const WorkflowRows::Split split = WorkflowRows::split(chat, {});
         QCOMPARE(ids(split.current), (QStringList { QStringLiteral("use-run"), QStringLiteral("w-at") }));
         // Latest end first; equal ends put the later chat item first.
-        QCOMPARE(ids(split.earlier), (QStringList { QStringLiteral("w-tied"), QStringLiteral("w-before"), QStringLiteral("w-undated") }));
+        QCOMPARE(ids(split.earlier),
+            (QStringList { QStringLiteral("w-tied"), QStringLiteral("w-before"), QStringLiteral("w-undated") }));
 
         // Without a top-level prompt everything is current, running ones first.
         const WorkflowRows::Split noPrompt = WorkflowRows::split({ atPrompt, running, before, nested }, {});
@@ -182,7 +204,8 @@ private Q_SLOTS:
         WorkflowRun second = first;
         second.agents = { agent(0, std::nullopt, WorkflowAgentState::running, QStringLiteral("a")),
             agent(1, std::nullopt, WorkflowAgentState::running) };
-        const QList<ChatItem> chat { carrying(QStringLiteral("1"), 0, first), carrying(QStringLiteral("2"), 0, second) };
+        const QList<ChatItem> chat { carrying(QStringLiteral("1"), 0, first),
+            carrying(QStringLiteral("2"), 0, second) };
         const auto found = WorkflowRows::agent(QStringLiteral("t1"), QStringLiteral("a"), chat, {});
         QVERIFY(found);
         QCOMPARE(found->state, WorkflowAgentState::running); // from the latest item of the task
@@ -205,7 +228,8 @@ private Q_SLOTS:
         QCOMPARE(WorkflowRows::headingTime(group, kNow), QStringLiteral("2m 00s"));
 
         WorkflowPhaseRow phase;
-        for (WorkflowPhaseState state : { WorkflowPhaseState::pending, WorkflowPhaseState::running, WorkflowPhaseState::done }) {
+        for (WorkflowPhaseState state :
+            { WorkflowPhaseState::pending, WorkflowPhaseState::running, WorkflowPhaseState::done }) {
             phase.state = state;
             QCOMPARE(WorkflowRows::phaseProgress(phase), WorkflowRows::phaseStateWord(state));
             QCOMPARE(WorkflowRows::phaseDetail(phase, kNow), WorkflowRows::phaseStateWord(state));
@@ -228,7 +252,8 @@ private Q_SLOTS:
             row(WorkflowAgentState::done, kNow - 40'000, 5'000, std::nullopt) };
         QCOMPARE(WorkflowRows::phaseProgress(phase), QStringLiteral("2/5 done \u00b7 1 running"));
         QCOMPARE(WorkflowRows::phaseSeconds(phase, kNow), 40.0);
-        QCOMPARE(WorkflowRows::phaseDetail(phase, kNow), QStringLiteral("2/5 done \u00b7 1 running \u00b7 40s \u00b7 <$0.01"));
+        QCOMPARE(WorkflowRows::phaseDetail(phase, kNow),
+            QStringLiteral("2/5 done \u00b7 1 running \u00b7 40s \u00b7 <$0.01"));
         phase.state = WorkflowPhaseState::done;
         // Latest end (now − 20 s) less the earliest start (now − 40 s).
         QCOMPARE(WorkflowRows::phaseSeconds(phase, kNow), 20.0);

@@ -1,7 +1,8 @@
 // The changed files at the foot of the board, in the board list the session
 // screen mounts: clicks, Tab and the keys, and assistive technology reach its
 // buttons, which open diffs, fold the earlier files and ask the server to open
-// a file in its editor.
+// a file in its editor; a Markdown file's Diff and Rendered are a choice of
+// one that a screen reader hears change.
 
 #include "BoardListSamples.h"
 #include "store/ScriptedSource.h"
@@ -9,12 +10,15 @@
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "support/ScreenReaderOn.h"
 #include "support/TestMain.h"
 #include "ui/board/ChangedFileDiffs.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/keys/AppKeyFilters.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
@@ -63,6 +67,7 @@ struct FilesFixture : StoreFixture
     QWidget window;
     QLineEdit *field = nullptr;
     BoardListPane *pane = nullptr;
+    std::unique_ptr<AppKeyFilters> appKeys;
 
     explicit FilesFixture(const QString &sessionID)
         : id(sessionID)
@@ -79,6 +84,13 @@ struct FilesFixture : StoreFixture
         pane = new BoardListPane(*store, shell, id, registry, paneClock, &window);
         layout->addWidget(pane, 1);
         window.resize(640, 900);
+    }
+    // The key filters of the assembled app round the window, with the session
+    // selected in the window's shell as the app has it.
+    void installAppKeys()
+    {
+        shell.select(id, QStringLiteral("srv"));
+        appKeys = std::make_unique<AppKeyFilters>(window, shell, *store, pane);
     }
     bool showActive()
     {
@@ -306,12 +318,80 @@ private Q_SLOTS:
         QCOMPARE(f.source.sentOf<AppToServer::BoardOpenFile>(), expected);
     }
 
+    // A Markdown file's Diff and Rendered read as a choice of one: radio
+    // buttons, the mode shown checked; a screen reader's press or toggle
+    // chooses the other as a click does.
+    void modeSwitchIsAChoiceOfOne_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    }
+    void modeSwitchIsAChoiceOfOne()
+    {
+        QFETCH(QString, action);
+        FilesFixture f(u"filesModes"_qs + action);
+        QVERIFY(f.showActive());
+        f.click(f.open(u"NOTES.md"_qs));
+        QAccessibleInterface *row = filesRow(f.list());
+        QAccessibleInterface *diff = partNamed(row, u"Diff"_qs);
+        QAccessibleInterface *rendered = partNamed(row, u"Rendered"_qs);
+        QVERIFY(diff && rendered);
+        for (QAccessibleInterface *mode : { diff, rendered }) {
+            QCOMPARE(mode->role(), QAccessible::RadioButton);
+            QVERIFY(mode->state().checkable);
+            QVERIFY(mode->actionInterface());
+            QVERIFY(mode->actionInterface()->actionNames().contains(action));
+        }
+        QVERIFY(diff->state().checked);
+        QVERIFY(!rendered->state().checked);
+        rendered->actionInterface()->doAction(action);
+        f.settle();
+        QCOMPARE(ChangedFileDiffs::shared().mode(f.id, f.fileKey(u"NOTES.md"_qs)), ChangedFileDiffMode::rendered);
+        row = filesRow(f.list());
+        QVERIFY(partNamed(row, u"Rendered"_qs)->state().checked);
+        QVERIFY(!partNamed(row, u"Diff"_qs)->state().checked);
+    }
+
+    // With a screen reader on, choosing the other mode (here by a click) is
+    // told as a change of the checked state of both: the one now shown
+    // checked, the other not.
+    void screenReaderHearsTheModeChange()
+    {
+        HALVERY_RUN_WITH_SCREEN_READER();
+        ScreenReaderOn reader;
+        QString why;
+        QVERIFY2(reader.start(&why), qPrintable(why));
+        FilesFixture f(u"filesModesHeard"_qs);
+        QVERIFY(f.showActive());
+        f.click(f.open(u"NOTES.md"_qs));
+        QAccessibleInterface *row = filesRow(f.list());
+        QVERIFY(partNamed(row, u"Diff"_qs) && partNamed(row, u"Rendered"_qs));
+        // The reader has read both.
+        QVERIFY(partNamed(row, u"Diff"_qs)->state().checked);
+        QVERIFY(!partNamed(row, u"Rendered"_qs)->state().checked);
+        reader.heard.clear();
+        f.click(u"board.files.mode."_qs + f.fileKey(u"NOTES.md"_qs) + u".rendered"_qs);
+        const auto toldChecked = [&](const QString &name) -> std::optional<bool> {
+            for (const ScreenReaderOn::Heard &heard : std::as_const(reader.heard)) {
+                if (heard.type == QAccessible::StateChanged && heard.changed.checked && heard.name == name)
+                    return bool(heard.state.checked);
+            }
+            return std::nullopt;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return toldChecked(u"Rendered"_qs).has_value(); }, kEventuallyMs / 3));
+        QCOMPARE(toldChecked(u"Rendered"_qs), std::optional<bool>(true));
+        QCOMPARE(toldChecked(u"Diff"_qs), std::optional<bool>(false));
+    }
+
     // Tab from the field above enters the list at the first file, Tab walks the
-    // buttons, Space and Return press the one ringed, Shift+Tab walks back and
-    // out; the editor button that holds the focus is told to assistive technology.
+    // buttons, Space and Return press the one ringed (with the app's key filters
+    // in place, whose key monitor takes Space as page down elsewhere), Shift+Tab
+    // walks back and out.
     void tabAndKeysPress()
     {
         FilesFixture f(u"filesKeys"_qs);
+        f.installAppKeys();
         QVERIFY(f.showActive());
         f.field->setFocus(Qt::OtherFocusReason);
         QVERIFY(f.field->hasFocus());
@@ -347,6 +427,19 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QVERIFY(!f.list()->hasFocus());
         QVERIFY(f.field->hasFocus());
+
+        // The list holding the keyboard with no button ringed: Space pages the board
+        // (the pane in use, as a click in it makes it).
+        f.shell.find().usePane(FindPane::board);
+        f.window.resize(640, 300);
+        f.settle();
+        f.list()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(f.list()->hasFocus());
+        QCOMPARE(f.list()->tabPart(), (std::pair<QString, QString>()));
+        const double top = f.list()->offset();
+        QTest::keyClick(f.list(), Qt::Key_Space);
+        f.settle();
+        QVERIFY2(f.list()->offset() > top, qPrintable(QString::number(f.list()->offset())));
     }
 };
 

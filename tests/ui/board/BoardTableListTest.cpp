@@ -1,24 +1,30 @@
+#include "ui/board/list/BoardTableList.h"
+#include "BoardFlowSamples.h"
 #include "BoardListSamples.h"
+#include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/ScopedLook.h"
+#include "support/ScreenReaderOn.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
+#include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
-#include "ui/board/list/BoardTableList.h"
+#include "ui/keys/AppKeyFilters.h"
 #include "ui/keys/VimKeyMonitor.h"
 #include "ui/kit/SmallViews.h"
-#include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/theme/AppLook.h"
-#include "platform/DesktopColorScheme.h"
-#include "store/prefs/AppearancePreferences.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
@@ -45,8 +51,9 @@ QList<BoardListEntry> manyBlocks(int count)
 {
     QStringList texts;
     for (int i = 0; i < count; ++i)
-        texts.append(QStringLiteral("Block %1: a line of board text that is long enough to wrap once or twice in a narrow "
-                                    "list, with more words after it.")
+        texts.append(
+            QStringLiteral("Block %1: a line of board text that is long enough to wrap once or twice in a narrow "
+                           "list, with more words after it.")
                 .arg(i));
     return blocks(texts);
 }
@@ -104,7 +111,7 @@ BoardView fixtureBoard(int blockCount = 6, int edit = 0)
     for (int i = 0; i < blockCount; ++i) {
         const qint64 line = lines.size();
         const QString text = QStringLiteral("Step %1: the board list keeps its rows and its place while the session "
-                                             "writes; see /work/src/step%1.cpp for the details.")
+                                            "writes; see /work/src/step%1.cpp for the details.")
                                  .arg(i)
             + (i == 1 && edit > 0 ? QStringLiteral(" Edited %1.").arg(edit) : QString());
         lines << text << QString();
@@ -154,6 +161,28 @@ BoardView walkBoard()
         lines << QString();
         tall.segments.append(SegmentView { SegmentMarkdown { tall.line, { ListRun { list } } } });
         b.blocks.append(tall);
+    }
+    b.text = lines.join(QLatin1Char('\n'));
+    return b;
+}
+
+// Thirty-two todos, more than the list shows at once, above four blocks: every
+// todo and block is a keyboard stop.
+BoardView todoWalkBoard()
+{
+    QStringList lines;
+    BoardView b;
+    for (int i = 0; i < 32; ++i) {
+        const QString text = QStringLiteral("To-do %1 of a long plan").arg(i);
+        b.todos.append(TodoItem { text, i < 3 ? TodoState::done : TodoState::pending, qint64(lines.size()) });
+        lines << QStringLiteral("- [ ] ") + text;
+    }
+    lines << QString();
+    for (int i = 0; i < 4; ++i) {
+        const qint64 line = lines.size();
+        const QString text = QStringLiteral("Block %1 under the to-do list.").arg(i);
+        lines << text << QString();
+        b.blocks.append(paragraphBlock(text, line));
     }
     b.text = lines.join(QLatin1Char('\n'));
     return b;
@@ -544,21 +573,51 @@ private Q_SLOTS:
         list->scroll(BoardListScrollTarget::bottom());
         QApplication::processEvents();
         QVERIFY(list->cell(QStringLiteral("files")));
-        QVERIFY(list->cell(QStringLiteral("files"))->shownTexts().join(u' ').contains(QStringLiteral("BoardTableList.cpp")));
+        QVERIFY(list->cell(QStringLiteral("files"))
+                    ->shownTexts()
+                    .join(u' ')
+                    .contains(QStringLiteral("BoardTableList.cpp")));
         const QImage bottom = pane.grab().toImage();
         QVERIFY(hasContent(bottom));
-        QVERIFY(bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        QVERIFY(
+            bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
     }
 
-    // Walking the board with the keys (Focus Board, then Down to the last stop)
-    // keeps the focus ring on screen: the list scrolls to each element the focus
-    // moves to, inside a block taller than the list too.
+    // Walking the board with the keys (Focus Board, then Down to the last stop,
+    // then Up to the first) keeps the focus ring on screen: the list scrolls to
+    // each element the focus moves to, inside a block or a to-do list taller
+    // than the list too.
+    void keyboardWalkKeepsTheRingInView_data()
+    {
+        QTest::addColumn<bool>("todos");
+        QTest::addColumn<int>("stops");
+        QTest::addColumn<qint64>("lastBlock");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("a long list in the blocks") << false << 12 + 1 + 30 << qint64(12) << false;
+        QTest::newRow("a long to-do list") << true << 32 + 4 << qint64(3) << false;
+        QTest::newRow("a long to-do list, dark") << true << 32 + 4 << qint64(3) << true;
+    }
     void keyboardWalkKeepsTheRingInView()
     {
+        QFETCH(bool, todos);
+        QFETCH(int, stops);
+        QFETCH(qint64, lastBlock);
+        QFETCH(bool, dark);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        const ScopedLook current(look);
+        // The rows draw the app's element views.
+        BoardBlockViews::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
+        });
         PaneFixture f;
         const QString id = QStringLiteral("s");
         SessionState &state = f.store->state(id);
-        state.setBoard(walkBoard());
+        state.setBoard(todos ? todoWalkBoard() : walkBoard());
         f.shell.select(id, QStringLiteral("srv"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -591,20 +650,110 @@ private Q_SLOTS:
             return false;
         };
         QVERIFY(ringInView());
-        const qsizetype stops = boardFocusOrder(*state.board(), {}).size();
-        QCOMPARE(stops, 12 + 1 + 30);
-        for (qsizetype i = 1; i < stops; ++i) {
+        const BoardFocusTarget first = *keys.focusedTarget();
+        QCOMPARE(boardFocusOrder(*state.board(), {}).size(), qsizetype(stops));
+        for (int i = 1; i < stops; ++i) {
             QTest::keyClick(&window, Qt::Key_Down);
             QApplication::processEvents();
             QVERIFY2(ringInView(), qPrintable(QStringLiteral("stop %1").arg(i)));
+            if (todos && keys.focusedTarget() == BoardFocusTarget::todo(31)) {
+                // The ring round the last to-do, scrolled into view.
+                const QImage shot = window.grab().toImage();
+                QVERIFY(hasContent(shot));
+                const QString folder
+                    = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+                    + QStringLiteral("/board");
+                QVERIFY(QDir().mkpath(folder));
+                QVERIFY(
+                    shot.save(folder + QStringLiteral("/board-last-todo-ring-%1.png").arg(dark ? "dark" : "light")));
+            }
         }
-        QCOMPARE(keys.focusedTarget(), std::optional(BoardFocusTarget::block(12)));
+        QCOMPARE(keys.focusedTarget(), std::optional(BoardFocusTarget::block(lastBlock)));
         QVERIFY(list->offset() > 0);
-        // And back up through the long list.
-        for (int i = 0; i < 20; ++i) {
+        // And back up through the long list to the first stop.
+        for (int i = stops - 2; i >= 0; --i) {
             QTest::keyClick(&window, Qt::Key_Up);
             QApplication::processEvents();
-            QVERIFY2(ringInView(), qPrintable(QStringLiteral("back %1").arg(i)));
+            QVERIFY2(ringInView(), qPrintable(QStringLiteral("back at stop %1").arg(i)));
+        }
+        QCOMPARE(keys.focusedTarget(), std::optional(first));
+    }
+
+    // While the board holds the keyboard ring, each element the ring moves to
+    // is told to assistive technology as the focused part of its row, named by
+    // what it reads: a todo, a block, an option (its own pickable part), a list
+    // item. Run with a screen reader's buses, where Qt's accessibility is on.
+    void ringIsToldToAssistiveTechnology()
+    {
+        HALVERY_RUN_WITH_SCREEN_READER();
+        BoardBlockViews::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
+        });
+        PaneFixture f;
+        const QString id = QStringLiteral("s");
+        SessionState &state = f.store->state(id);
+        BoardView board;
+        board.todos = { TodoItem { QStringLiteral("Read the **issue**"), TodoState::done, 20 },
+            TodoItem { QStringLiteral("Write the list"), TodoState::pending, 21 } };
+        board.blocks = { flowBlock() };
+        board.text = QStringLiteral("How should the suite run?");
+        state.setBoard(board);
+        f.shell.select(id, QStringLiteral("srv"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pane = new BoardListPane(*f.store, f.shell, id, f.registry, f.paneClock, &window);
+        layout->addWidget(pane);
+        AppKeyFilters filters(window, f.shell, *f.store);
+        window.resize(600, 420);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();
+        BoardTableList *list = pane->list();
+
+        ScreenReaderOn reader;
+        QString why;
+        QVERIFY2(reader.start(&why), qPrintable(why));
+        const auto focusTold = [&reader] {
+            QList<ScreenReaderOn::Heard> told;
+            for (const ScreenReaderOn::Heard &heard : std::as_const(reader.heard)) {
+                if (heard.type == QAccessible::Focus)
+                    told.append(heard);
+            }
+            return told;
+        };
+
+        // What Ctrl+Shift+B runs, then Down through the board.
+        f.shell.toggleBoardKeyboardFocus(*f.store);
+        const QList<std::pair<QString, QAccessible::Role>> expected {
+            { QStringLiteral("Read the issue"), QAccessible::StaticText },
+            { QStringLiteral("Write the list"), QAccessible::StaticText },
+            { QStringLiteral("How should the suite run? See https://example.com/ci for the setup."),
+                QAccessible::StaticText },
+            { QStringLiteral("Keep the nightly job"), QAccessible::ListItem },
+            { QStringLiteral("Run npm test --watch while editing\nIt reruns the changed suites only."),
+                QAccessible::ListItem },
+            { QStringLiteral("A plain note that wraps onto a second line when the column is narrow enough"),
+                QAccessible::StaticText },
+        };
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&window, Qt::Key_Down);
+            QApplication::processEvents();
+            const QString step = QStringLiteral("stop %1").arg(i);
+            const QList<ScreenReaderOn::Heard> told = focusTold();
+            QVERIFY2(!told.isEmpty(), qPrintable(step));
+            const ScreenReaderOn::Heard last = told.last();
+            QCOMPARE(last.name, expected.at(i).first);
+            QCOMPARE(last.role, expected.at(i).second);
+            QVERIFY2(last.state.focused && last.isWithin(list), qPrintable(step));
+            // Where the ring is drawn, on screen.
+            const QRect shown(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+            QVERIFY2(shown.intersects(last.rect), qPrintable(step));
+            reader.heard.clear();
         }
     }
 };

@@ -1,10 +1,13 @@
 // Flowed board text in a real board list: a drag selects characters, which
-// Ctrl+C copies and the list draws; a press outside the text drops it. The
+// Ctrl+C copies and the list draws; a press outside the text drops it, and so
+// does a selection made in the chat or in a text view (one selection app-wide). The
 // passage menu acts on a selection held in the clicked text (not on one
 // character), option clicks beside the characters toggle a turn later while
 // a click on a character toggles at once, and the Menu key and Shift+F10
 // open the menu of the board's focused element.
 
+#include "ui/board/flow/PassageMenuCatcher.h"
+#include "BoardFlowSamples.h"
 #include "net/Clock.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/prefs/AppPreferences.h"
@@ -15,15 +18,19 @@
 #include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
-#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/chat/list/ChatListFixture.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/markdown/ChatMarkdownBody.h"
+#include "ui/markdown/MarkdownText.h"
+#include "ui/markdown/MarkdownTextView.h"
 #include "ui/markdown/TextLayoutStack.h"
 #include "ui/theme/AppLook.h"
-#include "BoardFlowSamples.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -50,14 +57,15 @@ struct ListShown
     BoardListCoordinator coordinator { QStringLiteral("s"), registry };
     BoardTableList list { QStringLiteral("s"), &coordinator, nullptr, clock, &cache };
 
-    explicit ListShown(const BoardCellEnvironment &env)
+    explicit ListShown(const BoardCellEnvironment &env, QList<BoardThread> threads = {})
     {
         BoardBlockElement::install();
         list.resize(600, 420);
         list.show();
         list.configure(env, 10);
         coordinator.attach(&list);
-        coordinator.update({ BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, flowBlock(), {} } } });
+        coordinator.update({ BoardListEntry {
+            BoardListBlock { QStringLiteral("block-0"), 0, false, flowBlock(), std::move(threads) } } });
         QApplication::processEvents();
     }
     ~ListShown()
@@ -82,7 +90,8 @@ struct ListShown
     {
         QWidget *viewport = list.viewport();
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
     }
@@ -144,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(!catcher->hasSelection());
         QCOMPARE(shown.list.viewport()->grab().toImage(), before);
         // A double click selects the word.
-        QTest::mouseDClick(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier, shown.character(shown.indexOf(QStringLiteral("suite")) + 2));
+        QTest::mouseDClick(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier,
+            shown.character(shown.indexOf(QStringLiteral("suite")) + 2));
         QCOMPARE(catcher->selectedText(), QStringLiteral("suite"));
     }
 
@@ -336,7 +346,8 @@ private Q_SLOTS:
         ListShown shown(env);
         QApplication::setActiveWindow(&shown.list);
         QVERIFY(QTest::qWaitForWindowActive(&shown.list));
-        const auto menus = [&] { return shown.list.viewport()->findChildren<QMenu *>(QStringLiteral("board.passageMenu")); };
+        const auto menus
+            = [&] { return shown.list.viewport()->findChildren<QMenu *>(QStringLiteral("board.passageMenu")); };
         QTest::keyClick(&shown.list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(menus().isEmpty());
         keys.focus(f.state(), BoardFocusTarget::pick(QStringLiteral("B")));
@@ -379,7 +390,8 @@ private Q_SLOTS:
         QCOMPARE(shown.list.catcher()->selectedText().left(9), QStringLiteral("the setup"));
         const QImage image = shown.list.viewport()->grab().toImage();
         QCOMPARE(image.size(), shown.list.viewport()->size() * image.devicePixelRatio());
-        QVERIFY(image.pixel(0, 0) != image.pixel(image.width() / 3, int(shown.character(from).y() * image.devicePixelRatio())));
+        QVERIFY(image.pixel(0, 0)
+            != image.pixel(image.width() / 3, int(shown.character(from).y() * image.devicePixelRatio())));
         const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
             + QStringLiteral("/board");
         QVERIFY(QDir().mkpath(folder));
@@ -420,6 +432,140 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(a->state().selected);
         QCOMPARE(action->actionNames(), QStringList { QStringLiteral("Remove pick") });
+    }
+
+    // A screen reader hears the row by what it says, once: the texts without the
+    // gutter glyphs and option markers (the delete buttons, read on their own),
+    // and the item a side-question thread sits under without the card's title
+    // that quotes it.
+    void rowIsNamedByItsTextsOnce()
+    {
+        FlowFixture f;
+        const QString plain
+            = QStringLiteral("A plain note that wraps onto a second line when the column is narrow enough");
+        BoardThread thread;
+        thread.id = QStringLiteral("t");
+        thread.title = QStringLiteral("Thread t");
+        thread.anchor = ThreadAnchor { 0, 7 };
+        thread.passage = plain;
+        ListShown shown(f.env(), { thread });
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&shown.list);
+        QVERIFY(list && list->childCount() == 1);
+        // The list is named by what it is, also on the widget itself.
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Board"));
+        QCOMPARE(shown.list.accessibleName(), QStringLiteral("Board"));
+        const QString name = list->child(0)->text(QAccessible::Name);
+        QCOMPARE(name,
+            QStringList(
+                { kLead, QStringLiteral("Keep the nightly job"), QStringLiteral("Run npm test --watch while editing"),
+                    QStringLiteral("It reruns the changed suites only."), plain, QStringLiteral("Closing words.") })
+                .join(u'\n'));
+    }
+
+    // The app shows one text selection: a drag in the chat, on the board or in a
+    // Markdown text drops the selection shown in the others, and a dropped one is
+    // copied on select again when it is made again.
+    void oneSelectionAcrossTheChatTheBoardAndTexts()
+    {
+        ChatPaneFixture chat;
+        QList<ChatItem> items = conversation(3);
+        items[1].text = QStringLiteral("Copy these words from the reply");
+        chat.setChat(items);
+        QVERIFY(QTest::qWaitForWindowExposed(&chat.window));
+        chat.settle();
+        ChatListView &chatList = chat.list();
+        ChatRowCell *reply = chatList.cell(items[1].id);
+        QVERIFY(reply && !reply->texts().isEmpty());
+        const QPoint chatFrom
+            = (chatList.rowRect(items[1].id).topLeft() + reply->texts().first()->origin + QPointF(1, 4)).toPoint();
+        const auto dragChat = [&] {
+            QWidget *viewport = chatList.viewport();
+            const QPoint to = chatFrom + QPoint(120, 0);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, chatFrom);
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        };
+
+        FlowFixture f;
+        ListShown board(f.env());
+        QVERIFY(board.cell() && board.text().stack);
+        PassageMenuCatcher *boardSelection = board.list.catcher();
+
+        MarkdownText text(QStringLiteral("Plain words in a text view, selected by a drag"));
+        text.resize(400, 60);
+        text.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&text));
+        auto *view = qobject_cast<MarkdownTextView *>(text.body()->segmentWidgets().value(0));
+        QVERIFY(view && view->allowsSelection());
+        const auto dragText = [&] {
+            const int y = view->height() / 2;
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2, y));
+            QMouseEvent move(
+                QEvent::MouseMove, QPoint(90, y), view->mapToGlobal(QPoint(90, y)), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(90, y));
+        };
+
+        AppPreferences::shared()->setCopyOnSelect(true);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        dragChat();
+        const QString chatWords = chatList.selectedText();
+        QVERIFY2(chatWords.startsWith(QStringLiteral("Copy")), qPrintable(chatWords));
+        QCOMPARE(clipboard->text(), chatWords);
+
+        board.select(QStringLiteral("How should"));
+        QCOMPARE(boardSelection->selectedText(), QStringLiteral("How should"));
+        QVERIFY(chatList.selectedText().isEmpty());
+        QCOMPARE(clipboard->text(), QStringLiteral("How should"));
+
+        dragText();
+        const QString textWords = view->selectedCopyText();
+        QVERIFY2(textWords.startsWith(QStringLiteral("Plain")), qPrintable(textWords));
+        QVERIFY(!boardSelection->hasSelection());
+        QCOMPARE(clipboard->text(), textWords);
+
+        // The same words again, each after another view held the selection: copied again.
+        dragChat();
+        QCOMPARE(chatList.selectedText(), chatWords);
+        QCOMPARE(view->selectedRange().second, 0);
+        QCOMPARE(clipboard->text(), chatWords);
+        board.select(QStringLiteral("How should"));
+        QVERIFY(chatList.selectedText().isEmpty());
+        QCOMPARE(clipboard->text(), QStringLiteral("How should"));
+        dragText();
+        QCOMPARE(view->selectedCopyText(), textWords);
+        QCOMPARE(clipboard->text(), textWords);
+
+        // A double click on a word selects it there alone.
+        QTest::mouseDClick(board.list.viewport(), Qt::LeftButton, Qt::NoModifier,
+            board.character(board.indexOf(QStringLiteral("suite")) + 2));
+        QCOMPARE(boardSelection->selectedText(), QStringLiteral("suite"));
+        QCOMPARE(view->selectedRange().second, 0);
+        const QPoint word = chatFrom + QPoint(4, 0);
+        const quint64 t = 1'000'000;
+        sendTimedListMouse(chatList.viewport(), QEvent::MouseButtonPress, word, t);
+        sendTimedListMouse(chatList.viewport(), QEvent::MouseButtonRelease, word, t + 10);
+        sendTimedListMouse(chatList.viewport(), QEvent::MouseButtonDblClick, word, t + 100);
+        sendTimedListMouse(chatList.viewport(), QEvent::MouseButtonRelease, word, t + 110);
+        QCOMPARE(chatList.selectedText(), QStringLiteral("Copy"));
+        QVERIFY(!boardSelection->hasSelection());
+
+        // The keyboard coming to a text view selects there (its selection drops the
+        // others); coming back with the view's window, it leaves the chat's alone.
+        QApplication::setActiveWindow(&text);
+        QVERIFY(QTest::qWaitForWindowActive(&text));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(chatList.selectedText().isEmpty());
+        QApplication::setActiveWindow(&chat.window);
+        QVERIFY(QTest::qWaitForWindowActive(&chat.window));
+        dragChat();
+        QCOMPARE(chatList.selectedText(), chatWords);
+        QApplication::setActiveWindow(&text);
+        QVERIFY(QTest::qWaitForWindowActive(&text));
+        QVERIFY(view->hasFocus());
+        QCOMPARE(chatList.selectedText(), chatWords);
     }
 };
 

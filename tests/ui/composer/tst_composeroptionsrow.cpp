@@ -44,6 +44,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -579,7 +580,17 @@ private Q_SLOTS:
         QCOMPARE(sheet.findChild<QLabel *>(QStringLiteral("compact.idleText"))->text(),
             QStringLiteral("Writes a summary of the conversation with Haiku and copies it."));
         QVERIFY(sheet.closesOnOutsideClick());
-        sheet.findChild<QLineEdit *>(QStringLiteral("compact.instructions"))->setText(QStringLiteral("keep the API"));
+        // The field is read by what it is, its example as its description,
+        // and labelled by the caption above it.
+        auto *instructions = sheet.findChild<QLineEdit *>(QStringLiteral("compact.instructions"));
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(instructions);
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Instructions"));
+        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Optional, like /compact <instructions>"));
+        const auto labels = field->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Instructions"));
+        instructions->setText(QStringLiteral("keep the API"));
         QCOMPARE(model.instructions(), QStringLiteral("keep the API"));
         QVERIFY(!sheet.closesOnOutsideClick());
         sheet.show();

@@ -35,6 +35,7 @@
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
@@ -105,11 +106,19 @@ QByteArray pngBytes(int width, int height)
 struct PaneFixture
 {
     explicit PaneFixture(SessionStatus status = SessionStatus::idle)
+        : PaneFixture(withStatus(status))
+    {
+    }
+    static SessionInfo withStatus(SessionStatus status)
+    {
+        SessionInfo info = sampleInfo("s");
+        info.status = status;
+        return info;
+    }
+    explicit PaneFixture(const SessionInfo &info)
     {
         f.store->start();
         f.goOnline();
-        SessionInfo info = sampleInfo("s");
-        info.status = status;
         f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
         f.drain();
         f.source.sent.clear();
@@ -408,6 +417,61 @@ private Q_SLOTS:
         QCOMPARE(p.state().draftText(), QString());
     }
 
+    // Words typed while a prompt waits for the "Cache expired" card go out
+    // with it when the user confirms, by Return in the composer or by the
+    // card's Send (a click, or Space on it focused): what is sent is what the
+    // composer shows, and the composer is empty after.
+    void confirmingAnExpiredCacheSendsWhatTheComposerShows_data()
+    {
+        QTest::addColumn<QString>("confirmBy");
+        QTest::newRow("Return") << "return";
+        QTest::newRow("card click") << "click";
+        QTest::newRow("card Space") << "space";
+    }
+    void confirmingAnExpiredCacheSendsWhatTheComposerShows()
+    {
+        QFETCH(QString, confirmBy);
+        ComposerSlotViews::install(ComposerSlots::shared()); // the confirmation cards, as the app mounts them
+        SessionInfo info = sampleInfo("s");
+        PaneFixture p(info);
+        info.cacheTouchedAt = p.f.clock.nowMs() - 600'000;
+        info.cacheTtlSeconds = 300;
+        p.f.source.yield(ServerToApp { ServerToApp::Session { info } });
+        p.f.drain();
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton, {}, p.editor().viewport()->rect().center());
+        QTRY_VERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), "Move the build scripts into tools/");
+        QTest::keyClick(&p.editor(), Qt::Key_End);
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        QVERIFY(p.f.source.sentOf<A::Prompt>().isEmpty());
+        auto *card = p.pane->findChild<ConfirmationCard *>("cache-confirmation");
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Move the build scripts into tools/"));
+        QTest::keyClicks(&p.editor(), " and the docs");
+        if (confirmBy == QLatin1String("return")) {
+            QTest::keyClick(&p.editor(), Qt::Key_Return);
+        } else {
+            auto *send = card->findChild<KitButton *>("cache-confirmation-confirm");
+            QVERIFY(send);
+            if (confirmBy == QLatin1String("click")) {
+                QTest::mouseClick(send, Qt::LeftButton);
+            } else {
+                send->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(send->hasFocus());
+                QTest::keyClick(send, Qt::Key_Space);
+            }
+        }
+        const auto sent = p.f.source.sentOf<A::Prompt>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().text, QStringLiteral("Move the build scripts into tools/ and the docs"));
+        QCOMPARE(p.editor().toPlainText(), QString());
+        QCOMPARE(p.state().draftText(), QString());
+        QVERIFY(!p.state().pendingCacheSend());
+    }
+
     // A server draft after a restart arrives while the composer a click
     // focused is still untouched: it shows at once, and the first keystroke
     // lands after it. Once the user has typed, another device's draft waits:
@@ -647,6 +711,15 @@ private Q_SLOTS:
         const double tall = p.pane->editorHeight();
         p.state().setComposerEditorHeight(60);
         QCOMPARE(p.pane->editorHeight(), 60.0);
+        // The draft taller than the field scrolls under the app's quiet thumb,
+        // not a classic bar with arrows.
+        p.settle();
+        QVERIFY(!p.editor().verticalScrollBar()->isVisible());
+        QCOMPARE(p.editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(p.editor().verticalScrollBar()->maximum() > 0);
+        auto *thumb = p.editor().findChild<QuietScroller *>();
+        QVERIFY(thumb && thumb->orientation() == Qt::Vertical);
+        QTRY_VERIFY(thumb->isVisible());
         QTest::mouseDClick(static_cast<QWidget *>(p.pane->resizeHandle()), Qt::LeftButton);
         QCOMPARE(p.state().composerEditorHeight(), std::nullopt);
         QCOMPARE(p.pane->editorHeight(), tall);
@@ -1194,7 +1267,7 @@ private Q_SLOTS:
         const double now = 1'000'000.0 + 912'000;
         const QString chat = WorkingStatus::line(activity, now);
         const LastSentCaption::Parts parts
-            = LastSentCaption::parts(LastSentPreview { "p", 1000.0, 0, false }, true, activity, now, std::nullopt);
+            = LastSentCaption::parts(LastSentPreview { u"p", 1000.0, 0, false }, true, activity, now, std::nullopt);
         QVERIFY2(chat.endsWith(QStringLiteral(" · ") + clock), qPrintable(chat));
         QVERIFY2(parts.tail.startsWith(QStringLiteral(" · ") + clock + QStringLiteral(" · ")), qPrintable(parts.tail));
     }
@@ -1242,7 +1315,7 @@ private Q_SLOTS:
         QFETCH(bool, working);
         QFETCH(QString, line);
         QFETCH(qint64, delay);
-        const LastSentPreview preview { "p", 1000.0, queued, sending };
+        const LastSentPreview preview { u"p", 1000.0, queued, sending };
         const auto parts = LastSentCaption::parts(preview, working, WorkingActivity {}, 5000, std::nullopt);
         QCOMPARE(parts.line(), line);
         QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, std::nullopt, 5000), delay);
@@ -1499,6 +1572,17 @@ private Q_SLOTS:
             p.state().setInfo(info);
             p.settle();
             render(p.window, "composer-ended");
+        }
+        {
+            // A tall draft in a field the user made low: the quiet thumb.
+            PaneFixture p;
+            QStringList lines;
+            for (int i = 1; i <= 30; ++i)
+                lines << QStringLiteral("Line %1 of a long draft").arg(i);
+            p.state().setDraftText(lines.join(u'\n'));
+            p.state().setComposerEditorHeight(90);
+            p.settle();
+            render(p.window, "composer-tall-draft");
         }
     }
 

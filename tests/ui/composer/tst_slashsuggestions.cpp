@@ -383,6 +383,9 @@ private Q_SLOTS:
         QCOMPARE(popup.view.rowLayout(1).parts()[0].pieces[0].dimPrefix, 0);
         QCOMPARE(SlashSuggestions::shownHint(QString(16, u'h')), QString(16, u'h'));
         QCOMPARE(SlashSuggestions::shownHint(QString(17, u'h')), QString(15, u'h') + QChar(0x2026));
+        // Cut between user-perceived characters: never half a flag.
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        QCOMPARE(SlashSuggestions::shownHint(france.repeated(8)), france.repeated(3) + QChar(0x2026));
     }
 
     void suggestionRows()

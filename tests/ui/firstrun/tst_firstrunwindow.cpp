@@ -8,6 +8,7 @@
 #include "store/hub/ServerHub.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "support/TestOpenbox.h"
 #include "support/TestXDisplay.h"
 #include "ui/firstrun/ChecklistBadge.h"
 #include "ui/firstrun/FirstRunChecklistView.h"
@@ -15,6 +16,8 @@
 #include "ui/session/SessionViewFixture.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -322,11 +325,11 @@ private Q_SLOTS:
         QVERIFY(main.findChildren<QWidget *>(QStringLiteral("firstRunWindow")).isEmpty());
     }
 
-    // At the app's first start the checklist opens with a main window the
-    // desktop has not placed yet: once the desktop has placed and shown it,
-    // the checklist stands centred over it (before, it stayed centred over
-    // where the main window was before, near the screen's top-left), and it
-    // stays put when the main window moves later.
+    // Where no window manager places it (offscreen here, or a bare X server),
+    // the app places it: opened with a main window not shown yet, it stands
+    // centred over that window once it is moved into place and shown, and
+    // stays put when the main window moves later. (Under a window manager,
+    // see centresOverItsMainWindowUnderAWindowManager.)
     void centresOverItsMainWindowOncePlaced()
     {
         LookFixture look;
@@ -364,6 +367,108 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(centre(), placedAt);
+    }
+
+    // At the app's first start, under a window manager (openbox, as on a
+    // desktop): the main window shows, the window manager places it, and the
+    // checklist that opens right after stands centred over where it was
+    // placed (before, it stood centred over where the main window was before
+    // the window manager moved it: at 329,70 over a main window at 210,128).
+    // Run in a child on the xcb platform over a virtual display of its own
+    // with openbox managing it.
+    void centresOverItsMainWindowUnderAWindowManager()
+    {
+        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
+            TestXDisplay display;
+            QString why;
+            if (!display.start(&why, QSize(1280, 800)))
+                QSKIP(qPrintable(why));
+            TestOpenbox openbox;
+            if (!openbox.start(display.name, &why))
+                QSKIP(qPrintable(why));
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), display.name);
+            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("centresOverItsMainWindowUnderAWindowManager") });
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForFinished(2 * kEventuallyMs));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            return;
+        }
+        LookFixture look;
+        VirtualClock clock;
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Halvery"));
+        // The app's first window: as wide as the screen allows, so openbox
+        // moves it to the screen's centre.
+        main.resize(1180, 760);
+        FirstRunWindowController::Services services;
+        services.clock = &clock;
+        services.makeSource = [](const QUrl &) {
+            auto source = std::make_shared<ScriptedSource>();
+            source->setup = doneSetup();
+            return source;
+        };
+        services.isAppActive = [] { return true; };
+        services.owner = [&main] { return &main; };
+        FirstRunWindowController controller(services);
+        // As the app starts: the main window shows, and its first turn of the
+        // event loop after that opens the checklist.
+        main.show();
+        QTimer::singleShot(0, &main, [&controller] {
+            controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
+            // The app's first turn is long (its first paint, a busy machine):
+            // the window manager's answers wait for the next turn together.
+            QThread::msleep(400);
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(controller.window() && controller.window()->isVisible());
+        QWidget *window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto centredOffBy = [&] {
+            const QPoint off = window->frameGeometry().center() - main.frameGeometry().center();
+            return std::max(std::abs(off.x()), std::abs(off.y()));
+        };
+        const auto where = [&] {
+            return QStringLiteral("checklist at %1,%2 %3x%4 over a main window at %5,%6 %7x%8")
+                .arg(window->frameGeometry().x())
+                .arg(window->frameGeometry().y())
+                .arg(window->frameGeometry().width())
+                .arg(window->frameGeometry().height())
+                .arg(main.frameGeometry().x())
+                .arg(main.frameGeometry().y())
+                .arg(main.frameGeometry().width())
+                .arg(main.frameGeometry().height());
+        };
+        // The window manager places it: the app gives no place of its own
+        // (USPosition, PPosition), which would pin it where the app last knew
+        // the main window; that report may reach it after the window shows.
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 && x11->connection());
+        xcb_connection_t *connection = x11->connection();
+        xcb_get_property_reply_t *hints = xcb_get_property_reply(connection,
+            xcb_get_property(
+                connection, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 1),
+            nullptr);
+        const quint32 flags = hints && xcb_get_property_value_length(hints) >= 4
+            ? *static_cast<const quint32 *>(xcb_get_property_value(hints))
+            : 0;
+        std::free(hints);
+        constexpr quint32 kUserPosition = 1, kProgramPosition = 4;
+        QVERIFY2(!(flags & (kUserPosition | kProgramPosition)), qPrintable(QString::number(flags, 16)));
+        // Centred within the frame's rounding, and inside the screen.
+        QVERIFY2(QTest::qWaitFor([&] { return centredOffBy() <= 2; }, kEventuallyMs), qPrintable(where()));
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        // It stays there: the window manager has placed both.
+        for (int turn = 0; turn < 20; ++turn)
+            QTest::qWait(10);
+        QVERIFY2(centredOffBy() <= 2, qPrintable(where()));
     }
 
     // On an X display the window names its main window in WM_TRANSIENT_FOR,

@@ -4,6 +4,7 @@
 #include "net/Clock.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/NoticeCenter.h"
+#include "store/prefs/SettingsFile.h"
 #include "support/TestMain.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
@@ -23,7 +24,6 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -327,15 +327,15 @@ private Q_SLOTS:
         }
 
         {
-            QSettings *settings = new QSettings(m_settingsDir.filePath(QStringLiteral("g.ini")), QSettings::IniFormat);
-            auto *store = new SplitFractionStore(*settings);
+            // Kept to the gallery's end, as the split keeps using it.
+            static SettingsFile settings(m_settingsDir.filePath(QStringLiteral("g.ini")), SettingsFile::Format::ini);
+            auto *store = new SplitFractionStore(settings);
             auto *leading = new QLabel(QStringLiteral("Chat"));
             leading->setAlignment(Qt::AlignCenter);
             auto *trailing = new QLabel(QStringLiteral("Board"));
             trailing->setAlignment(Qt::AlignCenter);
             auto *split
                 = new ResizableSplit(leading, trailing, QStringLiteral("boardSplitFraction"), *store, 0.25, 0.75, 0.45);
-            settings->setParent(split);
             store->setParent(split);
             split->setMinimumSize(509, 120);
             render(split, QStringLiteral("split"), QSize(509, 120));

@@ -158,8 +158,9 @@ private Q_SLOTS:
     void keySequencesAreUnique()
     {
         const auto keys = ShortcutCatalog::boundKeys();
-        // The app's keys, the kit's, the desktop-wide screenshot chord, the board's.
-        QCOMPARE(keys.size(), 59 + 6 + 1 + 14);
+        // The app's keys, the kit's (the Edit menu's among them), the
+        // desktop-wide screenshot chord, the board's.
+        QCOMPARE(keys.size(), 59 + 9 + 1 + 14);
         for (int i = 0; i < keys.size(); ++i) {
             QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
             for (int j = i + 1; j < keys.size(); ++j)

@@ -1,11 +1,11 @@
 #include "net/Clock.h"
+#include "store/prefs/SettingsFile.h"
 #include "support/TestMain.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -18,9 +18,9 @@ using namespace halvery;
 
 namespace {
 
-std::unique_ptr<QSettings> scratchSettings(QTemporaryDir &dir)
+std::unique_ptr<SettingsFile> scratchSettings(QTemporaryDir &dir)
 {
-    return std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    return std::make_unique<SettingsFile>(dir.filePath(QStringLiteral("s.ini")), SettingsFile::Format::ini);
 }
 
 } // namespace

@@ -651,6 +651,9 @@ private Q_SLOTS:
         add("spaces trimmed", "ab  \n\u200Bcd", 6, "ab\u2026");
         add("no-break space kept", "ab\u00A0cd", 3, "ab\u00A0\u2026");
         add("nothing left", "  x", 2, "\u2026");
+        // The cut falls between user-perceived characters.
+        add("flag kept whole", QStringLiteral("a\U0001F1EB\U0001F1F7b"), 3, "a\u2026");
+        add("accent kept with its letter", QStringLiteral("ae\u0301b"), 2, "a\u2026");
     }
     void candidates()
     {

@@ -15,9 +15,16 @@
 #include "ui/menus/AppMenus.h"
 #include "ui/shell/ShellFixture.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 using namespace halvery;
@@ -188,6 +195,100 @@ private Q_SLOTS:
         QVERIFY(view->actions().contains(f.action("session.openLastToolCall")));
     }
 
+    // The Edit menu's Undo, Cut, Copy, Paste and Select All act on the widget
+    // holding the keyboard, chosen from the open menu as by a screen reader,
+    // and show the keys of the shortcut table; the keys stay the widget's.
+    // Cut and Paste need a text that can be edited. Help's About names the
+    // app and its version.
+    void editItemsActOnTheFocusedWidget()
+    {
+        MenusFixture f;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *readOnly = new QLineEdit(QStringLiteral("fixed"), &window);
+        readOnly->setReadOnly(true);
+        layout->addWidget(field);
+        layout->addWidget(readOnly);
+        QMenuBar *bar = f.menus->makeMenuBar(&window);
+        layout->setMenuBar(bar);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("hello"));
+        for (const auto &[name, key] : { std::pair("edit.undo", KitKey::undoNotice), std::pair("edit.cut", KitKey::cut),
+                 std::pair("edit.copy", KitKey::copy), std::pair("edit.paste", KitKey::paste),
+                 std::pair("edit.selectAll", KitKey::selectAll) }) {
+            QVERIFY2(f.action(name), name);
+            QCOMPARE(f.action(name)->shortcut(), ShortcutCatalog::sequence(key));
+        }
+        // Chosen from the open menu, by a click.
+        QMenu *edit = bar->findChild<QMenu *>(QStringLiteral("menu.edit"));
+        QVERIFY(edit);
+        edit->popup(window.mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(edit));
+        QVERIFY(f.action("edit.selectAll")->isEnabled() && f.action("edit.cut")->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(f.action("edit.selectAll")).center());
+        QTRY_VERIFY(!edit->isVisible());
+        QCOMPARE(field->selectedText(), QStringLiteral("hello"));
+        // Pressed by a screen reader.
+        const auto pressFromMenu = [&](const char *name) {
+            f.menus->refresh();
+            edit->popup(window.mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(edit));
+            QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(edit);
+            QAccessibleInterface *item = nullptr;
+            for (int i = 0; menu && i < menu->childCount() && !item; ++i) {
+                if (menu->child(i)->object() == f.action(name))
+                    item = menu->child(i);
+            }
+            QVERIFY2(item && item->actionInterface(), name);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents();
+            edit->hide();
+        };
+        pressFromMenu("edit.copy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+        pressFromMenu("edit.cut");
+        QCOMPARE(field->text(), QString());
+        pressFromMenu("edit.paste");
+        QCOMPARE(field->text(), QStringLiteral("hello"));
+        pressFromMenu("edit.undo");
+        QCOMPARE(field->text(), QString());
+        // The keys themselves are the field's, as before.
+        QTest::keyClicks(field, QStringLiteral("again"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), QStringLiteral("again"));
+        // Nothing to cut or paste in a text that cannot change.
+        readOnly->setFocus();
+        f.menus->refresh();
+        QVERIFY(!f.action("edit.cut")->isEnabled());
+        QVERIFY(!f.action("edit.paste")->isEnabled());
+        QVERIFY(f.action("edit.copy")->isEnabled());
+        f.press("edit.selectAll");
+        f.press("edit.copy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("fixed"));
+        f.menus->releaseStates();
+
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+        f.press("help.about");
+        const auto findAbout = [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("aboutDialog") && w->isVisible())
+                    return qobject_cast<QMessageBox *>(w);
+            }
+            return static_cast<QMessageBox *>(nullptr);
+        };
+        QMessageBox *about = nullptr;
+        QTRY_VERIFY((about = findAbout()));
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->text(), QGuiApplication::applicationDisplayName());
+        QVERIFY(about->informativeText().contains(QStringLiteral("1.2.3")));
+        about->accept();
+        QCoreApplication::setApplicationVersion(QString());
+    }
+
     // The session items' enabled states follow the selected session.
     void sessionItemsFollowTheSelection()
     {
@@ -219,7 +320,9 @@ private Q_SLOTS:
                 out.append(a->objectName());
             return out;
         };
-        QCOMPARE(names("menu.edit"), (QStringList { "edit.find", "edit.findNext", "edit.findPrevious" }));
+        QCOMPARE(names("menu.edit"),
+            (QStringList { "edit.undo", "", "edit.cut", "edit.copy", "edit.paste", "edit.selectAll", "", "edit.find",
+                "edit.findNext", "edit.findPrevious" }));
         const QStringList session = names("menu.session");
         const qsizetype composer = session.indexOf(QStringLiteral("session.focusComposer"));
         QCOMPARE(session.mid(composer, 3),

@@ -25,6 +25,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -383,8 +384,8 @@ private Q_SLOTS:
 
         baseUrl->clear();
         QTest::keyClicks(baseUrl, QStringLiteral("http://example.com"));
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("modelProxy.host"))->text(),
-            QStringLiteral("Host: example.com"));
+        QCOMPARE(
+            form.findChild<QLabel *>(QStringLiteral("modelProxy.host"))->text(), QStringLiteral("Host: example.com"));
         QTest::mouseClick(toggle, Qt::LeftButton);
         settle(form);
         QVERIFY(s.puts("/api/model-proxy").isEmpty());
@@ -420,8 +421,8 @@ private Q_SLOTS:
         QTest::keyClick(baseUrl, Qt::Key_Return);
         settle(form);
         QCOMPARE(s.puts("/api/model-proxy").size(), 3);
-        QCOMPARE(s.puts("/api/model-proxy").last().value("baseUrl").toString(),
-            QStringLiteral("https://proxy.example.com"));
+        QCOMPARE(
+            s.puts("/api/model-proxy").last().value("baseUrl").toString(), QStringLiteral("https://proxy.example.com"));
 
         // Read-only: Return and the toggle send nothing.
         s.f->goOffline();
@@ -430,6 +431,49 @@ private Q_SLOTS:
         form.setEnabledValue(false);
         settle(form);
         QCOMPARE(s.puts("/api/model-proxy").size(), 3);
+    }
+
+    // The proxy's switch answers a click, Space and a screen reader's toggle
+    // alike: each saves the working copy with the new state once; the
+    // server's answer shown on the switch saves nothing more.
+    void modelProxyToggleAnswersEveryWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click") << "click";
+        QTest::newRow("space") << "space";
+        QTest::newRow("accessible toggle") << "accessible toggle";
+    }
+    void modelProxyToggleAnswersEveryWay()
+    {
+        QFETCH(QString, way);
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        s.proxy = QJsonObject { { "enabled", false }, { "baseUrl", "https://proxy.example.com" },
+            { "startCommand", "" }, { "agentsFile", "" } };
+        ModelProxyForm form;
+        loadInto(form, *s.f->store);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *toggle = form.findChild<QCheckBox *>(QStringLiteral("anthropic-api-proxy"));
+        QVERIFY(toggle->isEnabled() && !toggle->isChecked());
+        for (const bool on : { true, false }) {
+            if (way == u"click") {
+                QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
+            } else if (way == u"space") {
+                toggle->setFocus();
+                QTest::keyClick(toggle, Qt::Key_Space);
+            } else {
+                QAccessibleInterface *read = QAccessible::queryAccessibleInterface(toggle);
+                QVERIFY(read && read->actionInterface());
+                read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
+            settle(form);
+            QCOMPARE(s.puts("/api/model-proxy").size(), on ? 1 : 2);
+            QCOMPARE(s.puts("/api/model-proxy").last().value("enabled").toBool(), on);
+            QCOMPARE(form.edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
+            QCOMPARE(toggle->isChecked(), on);
+        }
     }
 
     // The demo stack answers both loads and echoes both saves.
@@ -448,7 +492,8 @@ private Q_SLOTS:
         defaults->pick(PermissionMode::plan);
         settle(*defaults);
         QCOMPARE(defaults->edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
-        QTest::keyClicks(proxy->findChild<QLineEdit *>(QStringLiteral("base-url")), QStringLiteral("https://p.example"));
+        QTest::keyClicks(
+            proxy->findChild<QLineEdit *>(QStringLiteral("base-url")), QStringLiteral("https://p.example"));
         proxy->setEnabledValue(true);
         settle(*proxy);
         QCOMPARE(proxy->edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));

@@ -1,11 +1,16 @@
 // The server pages and pairing views: the add-server form probing a test
-// session server on loopback, the server page, the pairing code field, the
+// session server on loopback, the server page (its switches by click, Space
+// and a screen reader's toggle; the servers that may start sessions on it,
+// against peer endpoints on loopback), the pairing code field, the
 // confirmation sheet, the paired device list, the questions before removing,
 // and their renders (light and dark) under $HALVERY_TEST_OUTPUT/menus.
 
 #include "net/DeviceToken.h"
+#include "net/ServerError.h"
 #include "net/api/PairingAPI.h"
 #include "net/api/PairingRecords.h"
+#include "store/hub/HubFixture.h"
+#include "store/hub/PeerSyncRunner.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/pairing/PairingCodeInput.h"
@@ -14,7 +19,9 @@
 #include "store/pairing/RelayPairingQRModel.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "support/TestPeersServer.h"
 #include "support/TestSessionServer.h"
+#include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingConfirmSheet.h"
 #include "ui/pairing/PairingScannerSheet.h"
@@ -30,10 +37,12 @@
 #include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -53,16 +62,21 @@ class FakePairingAPI final : public PairingAPI
 public:
     QStringList codes;
     QList<PairedDevice> list;
+    // As a server does: no relay status for a device that has not paired.
+    bool refusesUnpaired = false;
     QCoro::Task<PairingGrant> pair(QString code, QString, QString) override
     {
         codes.append(code);
         PairingGrant grant;
         grant.token = QStringLiteral("token");
+        refusesUnpaired = false;
         co_return grant;
     }
     QCoro::Task<PairingCode> pairingCode() override { co_return PairingCode {}; }
     QCoro::Task<RelayStatusInfo> relayStatus() override
     {
+        if (refusesUnpaired)
+            throw ServerError::http(401, QStringLiteral("unauthorized"));
         RelayStatusInfo status;
         status.enabled = true;
         co_return status;
@@ -121,6 +135,84 @@ PairingOffer sampleOffer(double nowMs)
     offer.expiresAt = nowMs + 300'000;
     offer.macName = QStringLiteral("Studio Mac");
     return offer;
+}
+
+// Servers behind a real hub, each with peer endpoints on loopback: Beta, whose
+// page is shown (paired, online, reporting its keep-awake and summary
+// states), Alpha, and with `withGamma` Gamma, which stays offline; then the
+// demo stack and a server without an id, which are never callers.
+struct PageServers
+{
+    explicit PageServers(bool withGamma = false)
+    {
+        f.demoFirst = true;
+        ServerEntry demo = HubFixture::entry(QStringLiteral("demo"), QStringLiteral("http://demo.example:13220"));
+        demo.serverID = QStringLiteral("DEMO");
+        ServerEntry alpha = HubFixture::entry(QStringLiteral("a"), a.baseURL().toString(), QStringLiteral("Alpha"));
+        alpha.serverID = a.serverID();
+        ServerEntry beta = HubFixture::entry(QStringLiteral("b"), b.baseURL().toString(), QStringLiteral("Beta"));
+        beta.serverID = b.serverID();
+        QList<ServerEntry> entries { demo, alpha, beta };
+        if (withGamma) {
+            ServerEntry gamma = HubFixture::entry(QStringLiteral("c"), c.baseURL().toString(), QStringLiteral("Gamma"));
+            gamma.serverID = c.serverID();
+            entries.append(gamma);
+        }
+        entries.append(HubFixture::entry(QStringLiteral("x"), QStringLiteral("http://x.example:13220")));
+        f.storeList(entries);
+        ServerHub::Setup setup = f.setup();
+        setup.makeClient = [](const QUrl &url) { return std::make_shared<LoopbackPeersClient>(url); };
+        f.hub = std::make_unique<ServerHub>(setup);
+        hub = f.hub.get();
+        hub->startAll();
+        // Beta is paired: its page shows its settings.
+        ServerConnection *page = hub->connection(QStringLiteral("b"));
+        const QUrl url = page->entry().url;
+        QCoro::waitFor(KeychainTokenStore(f.secrets).write(QStringLiteral("token"), DeviceToken::account(url)));
+        page->setPairing(std::make_unique<PairingModel>(
+            [url] { return url; }, KeychainTokenStore(f.secrets), PairingModel::defaultMakeAPI(f.secrets, f.clock)));
+        f.setOnline(hub->connection(QStringLiteral("a")), true);
+        f.setOnline(page, true);
+        f.feed(page, R"({"type": "awake", "awake": {"isEnabled": true, "isHeld": false}})");
+        f.feed(page, R"({"type": "tool.summaries", "enabled": false})");
+        sync();
+    }
+    ServerConnection *page() const { return hub->connection(QStringLiteral("b")); }
+    SourceProbe &sent() { return *f.stackOf(page()).probe; }
+    void sync()
+    {
+        QCoro::waitFor(hub->peers().syncPeers());
+        QVERIFY(QTest::qWaitFor([this] { return !hub->peers().peersSyncing() && !hub->peers().peersSyncQueued(); }));
+    }
+    // Whether Beta lets Alpha start sessions on it (the first peer sync does).
+    bool alphaAllowed() const
+    {
+        const auto record = b.inbound.constFind(a.serverID());
+        return record != b.inbound.cend() && record->token && !record->refused;
+    }
+
+    TestPeersServer a { QStringLiteral("A") };
+    TestPeersServer b { QStringLiteral("B") };
+    TestPeersServer c { QStringLiteral("C") };
+    HubFixture f;
+    ServerHub *hub = nullptr;
+};
+
+// Changes a switch the way a user does: a click, Space on it, or a screen
+// reader's toggle action as the AT-SPI bridge performs it.
+void changeSwitch(QCheckBox *box, const QString &way)
+{
+    if (way == u"click") {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    } else if (way == u"space") {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+    } else {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(read && read->actionInterface());
+        QVERIFY(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
 }
 
 } // namespace
@@ -336,8 +428,11 @@ private Q_SLOTS:
         const QUrl serverURL(QStringLiteral("http://127.0.0.1:13220"));
         PairingModel model([serverURL] { return serverURL; }, KeychainTokenStore(f.secrets),
             [api](QUrl, std::optional<QString>) { return std::static_pointer_cast<PairingAPI>(api); });
+        api->refusesUnpaired = true;
         PairingSettingsView view(f.store(), &model, std::nullopt, f.clock);
         render(&view, QStringLiteral("pairing-code"), false);
+        auto *relayQR = view.findChild<QWidget *>(QStringLiteral("relayQR"));
+        QVERIFY(relayQR && !relayQR->isVisibleTo(&view));
         auto *code = view.findChild<QLineEdit *>(QStringLiteral("pairing.code"));
         auto *pair = view.findChild<QPushButton *>(QStringLiteral("pairing.pair"));
         QTest::keyClicks(code, QStringLiteral("12345"));
@@ -347,16 +442,20 @@ private Q_SLOTS:
         QTest::mouseClick(pair, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return model.isPaired(); }, halvery::test::kEventuallyMs));
         QCOMPARE(api->codes, QStringList { "123456" });
-        QVERIFY(QTest::qWaitFor([&] { return view.findChild<QWidget *>(QStringLiteral("pairing.device.d1")); }, halvery::test::kEventuallyMs));
+        QVERIFY(QTest::qWaitFor([&] { return view.findChild<QWidget *>(QStringLiteral("pairing.device.d1")); },
+            halvery::test::kEventuallyMs));
         QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d1")));
         QVERIFY(view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d2")));
+        // The relay's QR block shows at once, without opening the page again.
+        QVERIFY(QTest::qWaitFor([&] { return relayQR->isVisibleTo(&view); }, halvery::test::kEventuallyMs));
         render(&view, QStringLiteral("pairing-devices"), false);
         f.scheme.setPrefersDark(true);
         QCoreApplication::processEvents();
         render(&view, QStringLiteral("pairing-devices"), true);
         // Relative dates follow the user's language: read them in English here.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(PairingTexts::deviceDetail(me, f.clock.nowMs()).section(u',', 1).trimmed(),
+        QCOMPARE(
+            PairingTexts::deviceDetail(PairedDeviceRow::of(me), f.clock.nowMs()).shown().section(u',', 1).trimmed(),
             QStringLiteral("last seen yesterday"));
     }
 
@@ -421,6 +520,138 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtInfoMsg, "Add Server scanner sheet disappeared");
             sheet.hide();
         }
+    }
+
+    // Each switch of the page answers a click, Space and a screen reader's
+    // toggle alike: keep awake and tool-run summaries send their message, a
+    // session caller's switch asks the hub. The switch then shows what the
+    // server holds and moves when the server reports the change; the page
+    // showing that sends nothing more.
+    void pageSwitchesAnswerEveryWayOfChanging_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("way");
+        for (const char *control : { "serverPage.keepAwake", "serverPage.summaries", "sessions-from-other-servers" }) {
+            for (const char *way : { "click", "space", "accessible toggle" })
+                QTest::addRow("%s, %s", control, way) << control << way;
+        }
+    }
+    void pageSwitchesAnswerEveryWayOfChanging()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, way);
+        PageServers s;
+        QVERIFY(QTest::qWaitFor([&] { return s.page()->pairing()->isPaired(); }, kEventuallyMs));
+        ServerPageView page(*s.hub, s.f.clock, QStringLiteral("b"));
+        page.resize(520, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto box = [&] { return page.findChild<QCheckBox *>(control); };
+        QVERIFY(box() && box()->isVisible() && box()->isEnabled());
+        const bool before = box()->isChecked();
+        const qsizetype sentBefore = s.sent().sent.size();
+        changeSwitch(box(), way);
+        QCOMPARE(box()->isChecked(), before); // what the server holds, until it reports
+
+        if (control == u"serverPage.keepAwake") {
+            QVERIFY(before);
+            QCOMPARE(s.sent().sentOf<AppToServer::AwakeSet>().size(), 1);
+            QCOMPARE(s.sent().sentOf<AppToServer::AwakeSet>().first().enabled, false);
+            s.f.feed(s.page(), R"({"type": "awake", "awake": {"isEnabled": false, "isHeld": false}})");
+            QVERIFY(!box()->isChecked());
+            QCOMPARE(s.sent().sentOf<AppToServer::AwakeSet>().size(), 1);
+        } else if (control == u"serverPage.summaries") {
+            QVERIFY(!before);
+            QCOMPARE(s.sent().sentOf<AppToServer::ToolSummariesSet>().size(), 1);
+            QCOMPARE(s.sent().sentOf<AppToServer::ToolSummariesSet>().first().enabled, true);
+            s.f.feed(s.page(), R"({"type": "tool.summaries", "enabled": true})");
+            QVERIFY(box()->isChecked());
+            QCOMPARE(s.sent().sentOf<AppToServer::ToolSummariesSet>().size(), 1);
+        } else {
+            // The peer sync let Alpha start sessions on Beta; the hub now
+            // refuses it there and syncs, and the switch follows.
+            QVERIFY(before);
+            QVERIFY(QTest::qWaitFor([&] { return !s.alphaAllowed(); }, kEventuallyMs));
+            s.sync();
+            QTRY_VERIFY(!box()->isChecked());
+        }
+        // The message of the one change, no more.
+        QCOMPARE(s.sent().sent.size(), sentBefore + (control == u"sessions-from-other-servers" ? 0 : 1));
+    }
+
+    // "Sessions from other servers": one switch per other server that has an
+    // id (not the demo), named for it, keyed for the settings search (the
+    // first by the section's key, each further one by its server's entry
+    // id), disabled with a caption while the pair cannot be changed. The rows
+    // stay the same widgets while the page updates, so the keyboard stays
+    // where it is; without another server there is no section.
+    void sessionCallersSection()
+    {
+        ShellFixture look;
+        PageServers s(true);
+        QVERIFY(QTest::qWaitFor([&] { return s.page()->pairing()->isPaired(); }, kEventuallyMs));
+        ServerPageView page(*s.hub, s.f.clock, QStringLiteral("b"));
+        page.resize(520, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QList<QCheckBox *> switches;
+        for (QCheckBox *box : page.findChildren<QCheckBox *>()) {
+            if (box->isVisibleTo(&page) && box->text().endsWith(QLatin1String(" can start sessions here")))
+                switches.append(box);
+        }
+        QCOMPARE(switches.size(), 2);
+        std::sort(switches.begin(), switches.end(), [](QWidget *l, QWidget *r) { return l->y() < r->y(); });
+        QCOMPARE(switches.at(0)->text(), QStringLiteral("Alpha can start sessions here"));
+        QCOMPARE(switches.at(1)->text(), QStringLiteral("Gamma can start sessions here"));
+        QCOMPARE(SettingsRowTag::find(&page, QStringLiteral("sessions-from-other-servers")), switches.at(0));
+        QCOMPARE(SettingsRowTag::find(&page, QStringLiteral("session-caller-c")), switches.at(1));
+        QCOMPARE(switches.at(0)->objectName(), QStringLiteral("sessions-from-other-servers"));
+        QCOMPARE(switches.at(1)->objectName(), QStringLiteral("session-caller-c"));
+        QVERIFY(switches.at(0)->isEnabled());
+        QVERIFY(!switches.at(1)->isEnabled());
+        bool headed = false;
+        bool captioned = false;
+        for (QLabel *label : page.findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&page))
+                continue;
+            headed = headed || label->text() == QStringLiteral("Sessions from other servers");
+            captioned = captioned
+                || (label->text() == QStringLiteral("Connect both servers to change this.")
+                    && label->y() > switches.at(1)->y());
+        }
+        QVERIFY(headed);
+        QVERIFY(captioned);
+        for (const bool dark : { false, true }) {
+            look.scheme.setPrefersDark(dark);
+            QCoreApplication::processEvents();
+            render(&page, QStringLiteral("server-page-callers"), dark);
+        }
+
+        // The page updates with the store and the peer lists; the keyboard
+        // stays on the switch it was on.
+        const QPointer<QCheckBox> alpha = switches.at(0);
+        alpha->setFocus();
+        QVERIFY(alpha->hasFocus());
+        s.f.feed(s.page(), R"({"type": "tool.summaries", "enabled": true})");
+        s.sync();
+        QVERIFY(alpha);
+        QVERIFY(alpha->hasFocus());
+
+        // The switch's change asks the hub to refuse Alpha on Beta.
+        QVERIFY(switches.at(0)->isChecked());
+        changeSwitch(switches.at(0), QStringLiteral("accessible toggle"));
+        QVERIFY(QTest::qWaitFor([&] { return !s.alphaAllowed(); }, kEventuallyMs));
+        s.sync();
+        QTRY_VERIFY(!switches.at(0)->isChecked());
+
+        // Alone with the demo and a server without an id: no section.
+        s.hub->remove(QStringLiteral("a"));
+        s.hub->remove(QStringLiteral("c"));
+        QCoreApplication::processEvents();
+        for (QLabel *label : page.findChildren<QLabel *>())
+            QVERIFY(!label->isVisibleTo(&page) || label->text() != QStringLiteral("Sessions from other servers"));
+        QVERIFY(!SettingsRowTag::find(&page, QStringLiteral("sessions-from-other-servers"))
+            || !SettingsRowTag::find(&page, QStringLiteral("sessions-from-other-servers"))->isVisibleTo(&page));
     }
 
     // The page of the demo server, and the add form, light and dark; a
@@ -511,9 +742,9 @@ private Q_SLOTS:
         } else {
             auto *pairing = new PairingSettingsView(f.store(), &model, std::nullopt, f.clock);
             window.reset(pairing);
-            PairedDevice phone;
+            PairedDeviceRow phone;
             phone.id = QStringLiteral("d2");
-            phone.name = QStringLiteral("Phone");
+            phone.name = u"Phone";
             ask = [pairing, phone] { pairing->remove(phone); };
             removed = [api] { return api->removed == QStringList { QStringLiteral("d2") }; };
         }

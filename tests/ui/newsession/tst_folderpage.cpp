@@ -185,9 +185,9 @@ private Q_SLOTS:
         QCOMPARE(t.detail().findChild<QLabel *>(QStringLiteral("newSessionFolderName"))->text(), QStringLiteral("app"));
         QVERIFY(s.shell.newSessionLoading().isEmpty());
         LaunchPickers &p = t.pickers();
-        QCOMPARE(p.modelButton()->title(), (LaunchPickerTitle { QStringLiteral("Sonnet"), QStringLiteral(" default") }));
-        QCOMPARE(p.effortButton()->title(), (LaunchPickerTitle { QStringLiteral("High"), QStringLiteral(" default") }));
-        QCOMPARE(p.permissionButton()->title(), (LaunchPickerTitle { QStringLiteral("Plan"), QStringLiteral(" default") }));
+        QCOMPARE(p.modelButton()->title(), (LaunchPickerTitle { u"Sonnet", u" default" }));
+        QCOMPARE(p.effortButton()->title(), (LaunchPickerTitle { u"High", u" default" }));
+        QCOMPARE(p.permissionButton()->title(), (LaunchPickerTitle { u"Plan", u" default" }));
         QStringList efforts;
         for (QAction *a : t.actions(p.effortButton()))
             efforts.append(a->text());
@@ -359,7 +359,8 @@ private Q_SLOTS:
         NewSessionServer s;
         QVERIFY(s.listening);
         s.options.insert("/a",
-            QJsonObject { { "serverDefaults", QJsonObject { { "model", "opus" }, { "permissionMode", "bypassPermissions" } } } });
+            QJsonObject {
+                { "serverDefaults", QJsonObject { { "model", "opus" }, { "permissionMode", "bypassPermissions" } } } });
         s.options.insert("/b", QJsonObject { { "model", "opus" } });
         FolderOptionsForm form(s.client, QStringLiteral("/a"), false, &s.store());
         form.show();
@@ -411,7 +412,8 @@ private Q_SLOTS:
             QVERIFY(s.listening);
             s.heldCalls.insert("GET /api/folders/options /held");
             s.options.insert("/a",
-                QJsonObject { { "rawArgs", QJsonArray { "--verbose" } }, { "mcpConfigs", QJsonArray { "mcp/a.json" } } });
+                QJsonObject {
+                    { "rawArgs", QJsonArray { "--verbose" } }, { "mcpConfigs", QJsonArray { "mcp/a.json" } } });
             FolderOptionsForm held(s.client, QStringLiteral("/held"), true, &s.store());
             held.show();
             QVERIFY(held.saveButton()->isVisible());
@@ -511,7 +513,8 @@ private Q_SLOTS:
         Page t(s);
         s.shell.setNewSessionFolder(NewSessionServer::entry(kFolder, true));
         QCOMPARE(s.shell.newSessionLoading(),
-            (QSet<QString> { QStringLiteral("agents"), QStringLiteral("folderDefaults"), QStringLiteral("pastSessions") }));
+            (QSet<QString> {
+                QStringLiteral("agents"), QStringLiteral("folderDefaults"), QStringLiteral("pastSessions") }));
         QVERIFY(t.detail().pastSessions()->spinner()->isVisible());
         QCOMPARE(t.pickers().agentCaption()->text(), QStringLiteral("Looking for agents…"));
         s.shell.setNewSessionFolder(std::nullopt);

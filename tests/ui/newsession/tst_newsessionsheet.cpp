@@ -10,6 +10,7 @@
 #include "store/newsession/TypedFolderModel.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "support/AwaitTask.h"
+#include "support/PaintedTexts.h"
 #include "support/TestMain.h"
 #include "ui/newsession/FolderColumnLayout.h"
 #include "ui/newsession/FolderColumnView.h"
@@ -20,7 +21,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
-#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -33,52 +33,6 @@ using namespace halvery::test;
 namespace {
 
 using Kind = FolderColumnRow::Kind;
-
-// A surface that keeps the texts painted on it, in the order drawn.
-class PaintedTexts : public QPaintDevice
-{
-public:
-    [[nodiscard]] QString joined() const { return m_engine.texts.join(QString()); }
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 2000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine
-    {
-        QStringList texts;
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override { }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-        void drawPath(const QPainterPath &) override { }
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-        Type type() const override { return User; }
-    };
-    mutable Engine m_engine;
-};
 
 struct Sheet
 {
@@ -521,21 +475,33 @@ private Q_SLOTS:
     }
 
     // Two servers of one name read apart in the picker as in the sidebar: by
-    // how each is reached.
+    // how each is reached, the host and, for two on one computer, the port.
+    void sameNamedServersAreToldApart_data()
+    {
+        QTest::addColumn<QString>("twoAt");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("on two computers") << QString() << QStringList { "ONE · one.example", "one · two.example" };
+        QTest::newRow("on one computer") << QStringLiteral("http://one.example:13020")
+                                         << QStringList { "ONE · one.example:13220", "one · one.example:13020" };
+    }
     void sameNamedServersAreToldApart()
     {
+        QFETCH(QString, twoAt);
+        QFETCH(QStringList, shown);
         ShellFixture look;
         NewSessionServer s({ QStringLiteral("one"), QStringLiteral("two") });
         QVERIFY(s.listening);
         s.hub->rename(QStringLiteral("two"), QStringLiteral("one"));
+        if (!twoAt.isEmpty())
+            s.hub->setURL(QStringLiteral("two"), QUrl(twoAt));
         Sheet t(s);
-        QStringList shown;
+        QStringList names;
         for (const char *id : { "newSessionServer.one", "newSessionServer.two" }) {
             auto *segment = t.sheet.findChild<QAbstractButton *>(QString::fromLatin1(id));
             QVERIFY(segment);
-            shown << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
+            names << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
         }
-        QCOMPARE(shown, (QStringList { "ONE · one.example", "one · two.example" }));
+        QCOMPARE(names, shown);
     }
 
     // A listing for a folder already left replaces nothing: the newer

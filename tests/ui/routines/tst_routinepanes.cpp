@@ -14,6 +14,7 @@
 #include "ui/tools/bash/BashElementHost.h"
 #include "ui/tools/bash/BashOutputBlock.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -190,7 +191,8 @@ private Q_SLOTS:
         QApplication::sendEvent(&list, &left);
         QVERIFY(!left.isAccepted());
         QTest::keyClick(&list, Qt::Key_Return);
-        QCOMPARE(keys, (QList<RoutineSheetKey> { RoutineSheetKey::down, RoutineSheetKey::left, RoutineSheetKey::returnKey }));
+        QCOMPARE(keys,
+            (QList<RoutineSheetKey> { RoutineSheetKey::down, RoutineSheetKey::left, RoutineSheetKey::returnKey }));
         QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(&list, &other);
         QVERIFY(!other.isAccepted());
@@ -202,6 +204,66 @@ private Q_SLOTS:
         QVERIFY(escape.isAccepted());
         QCOMPARE(s.shell.sessionListFocusRequest(), before + 1);
         QVERIFY(s.shell.focusRingsFromKeyboard());
+    }
+
+    // A screen reader reads every row in view: the section titles as
+    // headings, a file by its name (a server's hidden characters as marks),
+    // whether it is the gate and its size, a run by its light, time and
+    // trigger, a fold line by its label, folded or not; the selected row is
+    // current, and a row's press does what a click does.
+    void rowsAreRead()
+    {
+        RoutineServer s;
+        RoutineScreenList list(*s.f->store, s.shell);
+        RoutineSheetModel model;
+        model.files = { file(QStringLiteral("notes\u202Etxt.md"), 1200), file(QStringLiteral("gate.sh"), 80, true) };
+        model.setRuns(sampleRuns());
+        model.selection = RoutineSheetSelection::file(QStringLiteral("gate.sh"));
+        QList<RoutineSheetSelection> selected;
+        QList<double> toggled;
+        list.onSelect = [&](const RoutineSheetSelection &sel) { selected.append(sel); };
+        list.onToggleGroup = [&](double at) { toggled.append(at); };
+        list.resize(360, 600);
+        list.setContent(model, RoutineFilesLoad::loadedState(model.files), RoutineRunsLoad::loadedState(sampleRuns()),
+            kPanesNow, kRoutineZone);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(read);
+        QHash<QString, QAccessibleInterface *> rows;
+        QStringList names;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface *row = read->child(i);
+            names << row->text(QAccessible::Name);
+            rows.insert(names.last(), row);
+        }
+        const QString notes = QStringLiteral("notes\u27E8U+202E\u27E9txt.md, 1 KB");
+        const QString gate = QStringLiteral("gate.sh, Gate, 80 bytes");
+        const QString ran = QStringLiteral("Ran, ")
+            + RoutineRunTime::rowText(kPanesNow - 10 * 60'000, kPanesNow, kRoutineZone) + QStringLiteral(", manual");
+        for (const QString &name : { QStringLiteral("Files"), notes, gate, QStringLiteral("Runs, 4") })
+            QVERIFY2(rows.contains(name), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY2(std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return n.startsWith(ran); }),
+            qPrintable(names.join(QStringLiteral(" | "))));
+        QCOMPARE(rows.value(QStringLiteral("Files"))->role(), QAccessible::Heading);
+        QCOMPARE(rows.value(notes)->role(), QAccessible::ListItem);
+        QVERIFY(rows.value(gate)->state().selected);
+        QVERIFY(!rows.value(notes)->state().selected);
+        QAccessibleInterface *fold = nullptr;
+        for (QAccessibleInterface *row : std::as_const(rows)) {
+            if (row->state().expandable)
+                fold = row;
+        }
+        QVERIFY(fold && fold->state().collapsed);
+        QVERIFY(!rows.value(QStringLiteral("Files"))->actionInterface()
+            || rows.value(QStringLiteral("Files"))->actionInterface()->actionNames().isEmpty());
+
+        rows.value(notes)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(selected,
+            QList<RoutineSheetSelection> { RoutineSheetSelection::file(QStringLiteral("notes\u202Etxt.md")) });
+        fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(toggled, (QList<double> { kPanesNow - 70 * 60'000 }));
     }
 
     void columnsAndLights()
@@ -314,7 +376,8 @@ private Q_SLOTS:
             errorColour);
         auto *button = detail.findChild<QAbstractButton *>(QStringLiteral("routineSheet.openSession"));
         QCOMPARE(button != nullptr, sessionLine == u"button");
-        QCOMPARE(detail.findChild<QLabel *>(QStringLiteral("routineSheet.sessionGone")) != nullptr, sessionLine == u"gone");
+        QCOMPARE(
+            detail.findChild<QLabel *>(QStringLiteral("routineSheet.sessionGone")) != nullptr, sessionLine == u"gone");
         if (button) {
             button->click();
             QCOMPARE(opened, QStringLiteral("s1"));
@@ -328,9 +391,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stderrHead");
         QTest::addColumn<QStringList>("sections");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("no gate") << false << "out" << "" << QStringList { "Gate" } << false;
-        QTest::newRow("empty heads") << true << "" << "" << QStringList { "Gate" } << false;
-        QTest::newRow("both") << true << "ok" << "bad" << QStringList { "Gate", "Output", "Errors" } << false;
+        QTest::newRow("no gate") << false << "out"
+                                 << "" << QStringList { "Gate" } << false;
+        QTest::newRow("empty heads") << true << ""
+                                     << "" << QStringList { "Gate" } << false;
+        QTest::newRow("both") << true << "ok"
+                              << "bad" << QStringList { "Gate", "Output", "Errors" } << false;
         QTest::newRow("2000 units") << true << QString(2000, u'x') << "" << QStringList { "Gate", "Output" } << true;
         QTest::newRow("1999 units") << true << QString(1999, u'x') << "" << QStringList { "Gate", "Output" } << false;
         QString astral;

@@ -7,6 +7,8 @@
 
 #include "../shell/ShellFixture.h"
 #include "RoutineFixture.h"
+#include "store/prefs/SettingsFile.h"
+#include "store/routines/RoutineText.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/routines/EnabledSwitch.h"
@@ -17,7 +19,6 @@
 #include "ui/shell/SessionDetail.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
@@ -59,7 +60,7 @@ QByteArray filesJson()
 struct Screen
 {
     explicit Screen(RoutineServer &s, std::optional<QVariant> storedFraction = std::nullopt)
-        : settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat)
+        : settings(dir.filePath(QStringLiteral("prefs.ini")), SettingsFile::Format::ini)
         , splits(settings)
         , server(s)
     {
@@ -83,7 +84,7 @@ struct Screen
     }
 
     QTemporaryDir dir;
-    QSettings settings;
+    SettingsFile settings;
     SplitFractionStore splits;
     RoutineServer &server;
     std::unique_ptr<RoutineScreen> screen;
@@ -246,6 +247,34 @@ private Q_SLOTS:
         QVERIFY2(shown().contains(QStringLiteral("5 sec.")), qPrintable(shown()));
     }
 
+    // The schedule line counts down with the sidebar's caption, both read
+    // at the same time: its minute steps with the next run's own seconds,
+    // not the clock's minute (a run due at 30 seconds past the minute reads
+    // a minute less 30 seconds after the clock's minute began).
+    void theCountdownStepsWithTheSidebarsCaption()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        RoutineInfo r = sampleRoutine();
+        r.lastRun = screenSampleRuns().first();
+        r.nextRunAt = kScreenNow + 15 * 3'600'000 + 30'000;
+        s.routines({ r });
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        auto *schedule = sc.screen->findChild<QLabel *>(QStringLiteral("routineSheet.schedule"));
+        QVERIFY(schedule);
+        const auto caption = [&] { return RoutineText::caption(r, s.clock.nowMs())->text; };
+        const auto countdown = [&] { return schedule->text().section(QStringLiteral(", "), -1); };
+        QCOMPARE(countdown(), caption());
+        for (const qint64 step : { 20'000, 10'001, 29'999, 1, 15'000, 45'000 }) {
+            s.clock.advance(step);
+            QCOMPARE(countdown(), caption());
+        }
+        QCOMPARE(countdown(), QStringLiteral("next in 14 h 58 min"));
+    }
+
     void enableFailureOverRunNowFailure()
     {
         RoutineServer s;
@@ -273,31 +302,53 @@ private Q_SLOTS:
         QCOMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
     }
 
-    // A screen reader's toggle (or press) of the switch asks the server as a
-    // click does; the switch shows the store's flag until the server answers.
-    void switchAnswersAScreenReadersToggle_data()
+    // The Enabled switch answers a click, Space and a screen reader's toggle
+    // alike: one request with the other value; the server's answer moves the
+    // switch and sends nothing more.
+    void enabledSwitchAnswersEveryWay_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
-        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click") << "click";
+        QTest::newRow("space") << "space";
+        QTest::newRow("accessible toggle") << "accessible toggle";
+        QTest::newRow("accessible press") << "accessible press";
     }
-    void switchAnswersAScreenReadersToggle()
+    void enabledSwitchAnswersEveryWay()
     {
-        QFETCH(QString, action);
+        QFETCH(QString, way);
         RoutineServer s;
         QVERIFY(s.listening);
         serve(s);
         Screen sc(s);
         sc.show(900);
-        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(sc.screen->enabledSwitch());
-        QVERIFY(read);
-        QCOMPARE(read->role(), QAccessible::CheckBox);
-        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Enabled"));
-        QVERIFY(read->state().checkable && read->state().checked);
-        QVERIFY(read->actionInterface()->actionNames().contains(action));
-        read->actionInterface()->doAction(action);
-        QTRY_COMPARE(s.count("PUT", "/api/routines/r1"), 1);
-        QVERIFY(sc.screen->enabledSwitch()->isChecked());
+        RoutineInfo off = sampleRoutine();
+        off.enabled = false;
+        s.server.setReply("PUT", "/api/routines/r1",
+            TestSessionServer::Reply::raw("{\"routine\":" + wire::encodeJson(off) + "}", "application/json"));
+        s.server.clearRequests();
+        QAbstractButton *enabled = sc.screen->enabledSwitch();
+        QVERIFY(enabled->isChecked() && enabled->isEnabled());
+        if (way == u"click") {
+            QTest::mouseClick(enabled, Qt::LeftButton);
+        } else if (way == u"space") {
+            enabled->setFocus();
+            QTest::keyClick(enabled, Qt::Key_Space);
+        } else {
+            // Read as a check box named by its label, checked while on.
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(enabled);
+            QVERIFY(read && read->actionInterface());
+            QCOMPARE(read->role(), QAccessible::CheckBox);
+            QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Enabled"));
+            QVERIFY(read->state().checkable && read->state().checked);
+            const QString action = way == u"accessible press" ? QAccessibleActionInterface::pressAction()
+                                                              : QAccessibleActionInterface::toggleAction();
+            QVERIFY(read->actionInterface()->actionNames().contains(action));
+            read->actionInterface()->doAction(action);
+        }
+        QVERIFY(enabled->isChecked()); // the store's flag until the server answers
+        QTRY_VERIFY(!enabled->isChecked());
+        QCoreApplication::processEvents();
+        QCOMPARE(s.count("PUT", "/api/routines/r1"), 1);
     }
 
     void readOnlySwitchSendsNothing()

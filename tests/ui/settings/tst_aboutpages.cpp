@@ -10,6 +10,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "support/TestMain.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/settings/AcknowledgementsView.h"
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/settings/SettingsPageView.h"
@@ -19,9 +20,13 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -148,6 +153,44 @@ private Q_SLOTS:
         QVERIFY(plain.findChild<QLabel *>(QStringLiteral("acknowledgements.source")));
     }
 
+    // A licence of the bundle's largest size (Qt's, 134,372 characters) opens
+    // and resizes laying out only the lines in view: a label laid the whole
+    // text out on each (1.4 s to open, 0.6 s a resize). The text stays whole
+    // and selectable.
+    void aLongLicenceLaysOutOnlyWhatShows()
+    {
+        SettingsTestFixture f;
+        QString text;
+        for (int line = 0; text.size() < 134'372; ++line)
+            text += QStringLiteral("%1. Redistribution and use in source and binary forms, with or without "
+                                   "modification, are permitted.\n")
+                        .arg(line);
+        const Acknowledgement entry { QStringLiteral("libqt6core6"), QStringLiteral("6.4.2"),
+            QStringLiteral("https://www.qt.io"), QStringLiteral("app"), text };
+        AcknowledgementLicensePage page(entry);
+        page.resize(540, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const int width : { 380, 700, 460, 540 }) {
+            page.resize(width, 420);
+            QCoreApplication::processEvents();
+        }
+        auto *view = page.findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
+        QVERIFY(view);
+        QCOMPARE(view->toPlainText(), text);
+        QVERIFY(view->isReadOnly());
+        QVERIFY(view->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        int laidOut = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            laidOut += block.layout() && block.layout()->lineCount() > 0 ? 1 : 0;
+        const int blocks = view->document()->blockCount();
+        QVERIFY2(
+            blocks > 1000 && laidOut < blocks / 20, qPrintable(QStringLiteral("%1 of %2").arg(laidOut).arg(blocks)));
+        // It scrolls itself, with the app's quiet scroll bar.
+        QVERIFY(QuietScrollBar::isQuiet(view));
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+    }
+
     void bundledAcknowledgementsAreTheApps()
     {
         const QList<Acknowledgement> bundled = Acknowledgements::load();
@@ -235,6 +278,14 @@ private Q_SLOTS:
             render(&list, QStringLiteral("licenses"), dark, QSize(540, 420));
             AcknowledgementLicensePage page(kEntries.first());
             render(&page, QStringLiteral("license"), dark, QSize(540, 420));
+            // A licence longer than the page: its text scrolls under the source.
+            Acknowledgement longer = kEntries.first();
+            for (int i = 0; i < 60; ++i)
+                longer.licenseText += QStringLiteral("\n\nParagraph %1: the above copyright notice and this "
+                                                     "permission notice shall be included in all copies.")
+                                          .arg(i);
+            AcknowledgementLicensePage longPage(longer);
+            render(&longPage, QStringLiteral("license-long"), dark, QSize(540, 420));
             WhatsNewSheet sheet;
             render(&sheet, QStringLiteral("whats-new"), dark, QSize(460, 560));
             sheet.hide();

@@ -423,8 +423,8 @@ private Q_SLOTS:
             QVERIFY(!view.content());
             QCOMPARE(view.pageTitle(), QStringLiteral("Settings"));
         }
-        SettingsPageView chat(f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::chat),
-            QStringLiteral("split-tool-runs"));
+        SettingsPageView chat(
+            f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::chat), QStringLiteral("split-tool-runs"));
         QCOMPARE(chat.pageTitle(), QStringLiteral("Chat"));
         QCOMPARE(chat.highlightedWidget(), chat.findRow(QStringLiteral("split-tool-runs")));
         chat.resize(520, 300);
@@ -459,7 +459,7 @@ private Q_SLOTS:
                 render(&view, QStringLiteral("page-") + page.id(), dark, QSize(540, 500));
             }
             const QString id = f.hub().connections().first()->entry().id;
-            SettingsPageView server(f.hub(), f.shell.clock, SettingsPage::server(id), QStringLiteral("reconnect"));
+            SettingsPageView server(f.hub(), f.shell.clock, SettingsPage::server(id), QStringLiteral("name"));
             render(&server, QStringLiteral("page-server"), dark, QSize(540, 500));
         }
     }

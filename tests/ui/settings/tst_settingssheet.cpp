@@ -3,6 +3,7 @@
 // the remembered size, results landing on tinted rows.
 
 #include "SettingsTestFixture.h"
+#include "store/prefs/SettingsFile.h"
 
 #include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
@@ -18,14 +19,16 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QSettings>
 #include <QtGui/QAccessible>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -40,7 +43,7 @@ namespace {
 // The sheet in a window-like dialog, as the shell presents it.
 struct Presented
 {
-    Presented(SettingsTestFixture &f, ShellState &shell, QSettings *sizes = nullptr)
+    Presented(SettingsTestFixture &f, ShellState &shell, SettingsFile *sizes = nullptr)
     {
         dialog = new QDialog;
         auto *layout = new QVBoxLayout(dialog);
@@ -74,6 +77,60 @@ class SettingsSheetTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A muted folder with a long name keeps Notifications within its window:
+    // the window keeps its width, the folder's label is cut in its middle
+    // with the whole path in its tooltip and in the toggle's spoken name.
+    void longMutedFolderKeepsNotificationsWithinTheWindow()
+    {
+        const QString path = QStringLiteral("/srv/") + QString(300, u'a') + QStringLiteral("/deep-folder");
+        for (bool dark : { false, true }) {
+            SettingsTestFixture f(dark);
+            PushRules rules = f.hub().notificationRules();
+            rules.mutedFolders = { path };
+            f.hub().setNotificationRules(rules);
+            ShellState shell;
+            shell.setSettingsPage(SettingsPage::section(SettingsSection::notifications));
+            Presented p(f, shell);
+            const QSize size(720, 520);
+            render(p.dialog, QStringLiteral("notifications-long-folder"), dark, size);
+            QCOMPARE(p.dialog->size(), size);
+            QVERIFY2(p.dialog->minimumSizeHint().width() <= size.width(),
+                qPrintable(QString::number(p.dialog->minimumSizeHint().width())));
+            SettingsPageView *view = p.sheet->pageView();
+            QVERIFY(view);
+            QCOMPARE(view->page(), SettingsPage::section(SettingsSection::notifications));
+            QVERIFY2(view->scrollArea()->widget()->width() <= view->scrollArea()->viewport()->width(),
+                qPrintable(QStringLiteral("%1 > %2")
+                               .arg(view->scrollArea()->widget()->width())
+                               .arg(view->scrollArea()->viewport()->width())));
+            QCheckBox *toggle = nullptr;
+            for (QCheckBox *box : view->findChildren<QCheckBox *>(QStringLiteral("muted-folder.toggle"))) {
+                if (box->property("folderPath") == path)
+                    toggle = box;
+            }
+            QVERIFY(toggle);
+            QVERIFY(toggle->isChecked());
+            QCOMPARE(toggle->accessibleName(), path);
+            auto *label = toggle->parentWidget()->findChild<QLabel *>(QStringLiteral("muted-folder.label"));
+            QVERIFY(label);
+            const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
+            QVERIFY2(
+                shown.right() < view->scrollArea()->viewport()->width(), qPrintable(QString::number(shown.right())));
+            QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width());
+            QVERIFY(label->text().startsWith(QStringLiteral("/srv/aaa")));
+            QVERIFY(label->text().contains(QChar(0x2026)));
+            QVERIFY(label->text().endsWith(QStringLiteral("/deep-folder")));
+            QCOMPARE(label->toolTip(), path);
+            // A short folder shows whole, without a tooltip.
+            for (QLabel *other : view->findChildren<QLabel *>(QStringLiteral("muted-folder.label"))) {
+                if (other != label) {
+                    QVERIFY(!other->text().contains(QChar(0x2026)));
+                    QVERIFY(other->toolTip().isEmpty());
+                }
+            }
+        }
+    }
+
     void arrowsMoveBetweenFieldAndRows()
     {
         SettingsTestFixture f;
@@ -169,12 +226,12 @@ private Q_SLOTS:
         p.show();
         p.sheet->menu()->press(1);
         QVERIFY(p.sheet->menu()->focusedRowID());
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
-        QCOMPARE(shell.settingsQuery(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->focusedRowID());
         // The first result's page opens with its row tinted and at the top.
         QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
-        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("reconnect")));
+        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("name")));
         QWidget *row = p.sheet->pageView()->highlightedWidget();
         QVERIFY(row);
         QWidget *tint = p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
@@ -244,7 +301,7 @@ private Q_SLOTS:
     void pagesBuiltAheadShowAsBuiltOnDemand_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("server page") << QStringLiteral("reconnect");
+        QTest::newRow("server page") << QStringLiteral("rename");
         QTest::newRow("appearance") << QStringLiteral("text font");
         QTest::newRow("sessions") << QStringLiteral("budget");
     }
@@ -475,6 +532,27 @@ private Q_SLOTS:
         QVERIFY(!p.dialog->isVisible());
     }
 
+    // A licence's text takes the keyboard to be read and selected, yet it is
+    // no field: Return there presses Done as elsewhere on the page.
+    void returnInALicencePressesDone()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::acknowledgements));
+        Presented p(f, shell);
+        p.show();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))->click();
+        auto *text = p.sheet->pageView()->findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        text->setFocus();
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(!p.dialog->isVisible());
+    }
+
     // An address with a port is added at once, by Return in its field or by
     // Add: the page then shows the new server's page in place of the form,
     // so a second press adds no second server.
@@ -519,6 +597,25 @@ private Q_SLOTS:
             QWidget *focused = QApplication::focusWidget();
             QVERIFY(focused && p.sheet->pageView()->isAncestorOf(focused));
         }
+        QCOMPARE(f.hub().connections().size(), before + 1);
+
+        // The menu keeps Add Server chosen over that page; a click on it
+        // starts a new, empty form, and what is typed there leaves the added
+        // server alone (before, the click did nothing and the typing went
+        // to the added server's page).
+        const QString name = f.hub().connections().last()->displayName();
+        const QRect row = p.sheet->menu()->rowRect(SettingsPage::addServer().id());
+        QVERIFY(!row.isEmpty());
+        QTest::mouseClick(p.sheet->menu()->list(), Qt::LeftButton, {}, row.center());
+        auto *fresh = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->text().isEmpty());
+        QVERIFY(!p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("serverPage")));
+        auto *newName = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.name"));
+        QVERIFY(newName && newName->text().isEmpty());
+        newName->setFocus();
+        QTest::keyClicks(newName, QStringLiteral("Another"));
+        QCOMPARE(f.hub().connections().last()->displayName(), name);
         QCOMPARE(f.hub().connections().size(), before + 1);
     }
 
@@ -613,7 +710,7 @@ private Q_SLOTS:
         QVERIFY(server->state().selected && server->state().focused);
 
         // While searching, a result is read with the place it is on.
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->rowIDs().isEmpty());
         bool placed = false;
         for (int i = 0; i < menu->childCount(); ++i) {
@@ -666,7 +763,7 @@ private Q_SLOTS:
     {
         SettingsTestFixture f;
         ShellState shell;
-        QSettings sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), QSettings::IniFormat);
+        SettingsFile sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), SettingsFile::Format::ini);
         sizes.setValue(QStringLiteral("sheetSize.settings"), QStringLiteral("500,300"));
         Presented p(f, shell, &sizes);
         p.show();

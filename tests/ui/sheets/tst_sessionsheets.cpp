@@ -8,6 +8,7 @@
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "store/prefs/SettingsFile.h"
 #include "support/TestMain.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
@@ -19,7 +20,6 @@
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QWidget host;
         host.show();
         QTemporaryDir dir;
-        QSettings settings(dir.filePath("sizes.ini"), QSettings::IniFormat);
+        SettingsFile settings(dir.filePath("sizes.ini"), SettingsFile::Format::ini);
         SessionSheetsPresenter presenter(*x.f.store, "s", &host, &settings);
         QVERIFY(!presenter.hooksSheet());
         x.f.store->openHooks("s");

@@ -8,7 +8,6 @@
 #include "platform/AppIconBadge.h"
 #include "platform/DesktopColorScheme.h"
 #include "platform/SecretStore.h"
-#include "support/Eventually.h"
 #include "platform/WaitingNotificationCenter.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
@@ -18,11 +17,12 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/prefs/Preferences.h"
+#include "store/prefs/SettingsFile.h"
 #include "store/shell/WindowRegistry.h"
+#include "support/Eventually.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/theme/AppLook.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -91,7 +91,7 @@ struct ShellFixture
     WaitingNotificationCenter *centerOverride = nullptr;
     std::shared_ptr<MemoryAppIconBadge> badge = std::make_shared<MemoryAppIconBadge>();
     bool appActive = true;
-    QSettings splitSettings { dir.filePath(QStringLiteral("splits.ini")), QSettings::IniFormat };
+    SettingsFile splitSettings { dir.filePath(QStringLiteral("splits.ini")), SettingsFile::Format::ini };
     SplitFractionStore splits { splitSettings };
     MemoryAppearancePreferences appearance;
     MemoryColorScheme scheme;

@@ -3,6 +3,7 @@
 // and the confirmation dialogs with their texts.
 
 #include "store/app/SessionActions.h"
+#include "store/hub/ServerList.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/kit/AlertCard.h"
@@ -176,6 +177,38 @@ private Q_SLOTS:
         shell.focusZone(FocusZone::sidebar, f.store());
         QVERIFY(root.sidebarColumn()->isVisible());
         QCOMPARE(root.columnVisibility(), ColumnVisibility::all);
+    }
+
+    // A session of another server than the window's is followed in its own
+    // server's store: selecting it makes no state for its id in the window's
+    // store, and the board's off switch reads that server's session.
+    void aSessionOfAnotherServerIsFollowedInItsOwnStore()
+    {
+        ShellFixture f;
+        ServerEntry first;
+        first.id = QStringLiteral("first");
+        first.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        ServerEntry second = first;
+        second.id = QStringLiteral("second");
+        second.url = QUrl(QStringLiteral("http://127.0.0.1:10"));
+        ServerList::save({ first, second }, f.defaults);
+        AppController &controller = f.build(false);
+        AppStore &window = controller.hub().connections().at(0)->store();
+        AppStore &other = controller.hub().connections().at(1)->store();
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        RootView root(controller, window, shell, f.splits);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        shell.select(QStringLiteral("x"), QStringLiteral("second"));
+        QCoreApplication::processEvents();
+        QVERIFY(!window.existingState(QStringLiteral("x")));
+        SessionInfo info;
+        info.id = QStringLiteral("x");
+        info.boardOff = true;
+        other.state(QStringLiteral("x")).setInfo(info);
+        QVERIFY(shell.isBoardOff());
+        QVERIFY(!window.existingState(QStringLiteral("x")));
     }
 
     void detailStatesAndNotices()

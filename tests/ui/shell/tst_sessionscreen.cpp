@@ -14,6 +14,7 @@
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/cards/BoardCardViews.h"
 #include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardListScrollTarget.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardPane.h"
@@ -37,6 +38,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QAccessible>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -91,26 +93,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("panelSession");
         QTest::addColumn<bool>("runOpen");
-        QTest::addColumn<double>("detailWidth");
+        QTest::addColumn<double>("columnWidth"); // the shell state's, the divider's point included
         QTest::addColumn<Placement>("placement");
         using P = PaneLayout::RunPanelPlacement;
         const P::Kind column = P::Kind::column;
-        QTest::newRow("unmeasured") << "s" << true << 0.0 << Placement(P { column, 470 });
-        QTest::newRow("830") << "s" << true << 830.0 << Placement(P { column, 470 });
-        QTest::newRow("700") << "s" << true << 700.0 << Placement(P { column, 359 });
-        QTest::newRow("661") << "s" << true << 661.0 << Placement(P { column, 320 });
-        QTest::newRow("660") << "s" << true << 660.0 << Placement(P { P::Kind::overlay, 0 });
-        QTest::newRow("another session") << "t" << true << 900.0 << Placement();
-        QTest::newRow("no run") << "s" << false << 900.0 << Placement();
+        QTest::newRow("whole") << "s" << true << 471.0 << Placement(P { column, 470 });
+        QTest::newRow("narrowed") << "s" << true << 360.0 << Placement(P { column, 359 });
+        QTest::newRow("narrowest") << "s" << true << 321.0 << Placement(P { column, 320 });
+        QTest::newRow("no column") << "s" << true << 0.0 << Placement(P { P::Kind::overlay, 0 });
+        QTest::newRow("another session") << "t" << true << 471.0 << Placement();
+        QTest::newRow("no run") << "s" << false << 471.0 << Placement();
     }
     void runPanelPlacement()
     {
         QFETCH(QString, panelSession);
         QFETCH(bool, runOpen);
-        QFETCH(double, detailWidth);
+        QFETCH(double, columnWidth);
         QFETCH(Placement, placement);
         QCOMPARE(PaneLayout::runPanelPlacement(panelSession, runOpen ? std::optional<QString>("run") : std::nullopt,
-                     QStringLiteral("s"), detailWidth),
+                     QStringLiteral("s"), columnWidth),
             placement);
     }
 
@@ -361,6 +362,7 @@ private Q_SLOTS:
         ShellFixture f;
         f.build();
         Screen s(f, 1000);
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
         s.show();
         SubagentPanelModel &panel = s.shell.subagents();
         panel.setSessionID(s.id);
@@ -379,6 +381,57 @@ private Q_SLOTS:
         QTRY_COMPARE(s.screen->runPanel()->geometry(), QRect(1, 0, 470, column->height()));
         panel.setOpenRunID(std::nullopt);
         QVERIFY(!s.screen->runPanel()->isVisible());
+    }
+
+    // With chat and board chosen side by side, opening a run keeps both: the
+    // panel's column narrows to what the panes leave, and where they leave
+    // less than its narrowest it floats over them (the detail of a window
+    // 1180 wide, and narrower); before, its column took the chat's room and
+    // the board showed alone.
+    void aRunPanelKeepsBothPanes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("column"); // 0: over the panes
+        QTest::newRow("1180 of window") << 939 << false << 339;
+        QTest::newRow("1180 of window, dark") << 939 << true << 339;
+        QTest::newRow("narrower") << 800 << false << 0;
+        QTest::newRow("narrower, dark") << 800 << true << 0;
+    }
+    void aRunPanelKeepsBothPanes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(int, column);
+        ShellFixture f(dark);
+        f.look->applyToApplication();
+        f.build();
+        Screen s(f, width);
+        QCOMPARE(s.shell.paneChoice(), PaneChoice::standard());
+        s.show();
+        QTRY_COMPARE(s.shell.shownPaneMode(), PaneMode::both);
+        SubagentPanelModel &panel = s.shell.subagents();
+        panel.setSessionID(s.id);
+        panel.setOpenRunID(QStringLiteral("run-1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.shell.shownPaneMode(), PaneMode::both);
+        QVERIFY(s.screen->chatPane()->isVisible());
+        QVERIFY(s.screen->boardPane()->isVisible());
+        QVERIFY(s.screen->runPanel() && s.screen->runPanel()->isVisible());
+        QVERIFY(s.screen->chatPane()->width() >= 200);
+        if (column) {
+            QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::column);
+            QTRY_COMPARE(s.screen->runPanel()->parentWidget()->width(), column);
+        } else {
+            QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::overlay);
+            QCOMPARE(s.screen->runPanel()->parentWidget()->objectName(), QStringLiteral("session.panes"));
+        }
+        const QImage shot = s.screen->grab().toImage();
+        QVERIFY(hasContent(shot));
+        shot.save(renderOutputDir(QStringLiteral("shell"))
+            + QStringLiteral("/run-panel-%1-%2.png")
+                  .arg(width)
+                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
     void slotsAndTheComposerColumn()
@@ -575,22 +628,27 @@ private Q_SLOTS:
     // nothing under the pointer moves, yet below the board's top row, whose
     // controls stay in view and take a click, and below the status row and an
     // open side-question input under it, which stay in view too; the demo's
-    // lasting banner keeps room of its own above them.
+    // lasting banner keeps room of its own above them. Nor does it cover the
+    // board's first rows: at the board's top they stand below it, read
+    // further down they stay where they are (before, the error hid the first
+    // two rows until dismissed).
     void aLateErrorMovesNothing_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("split");
         QTest::addColumn<bool>("btw");
-        QTest::newRow("light split") << false << true << false;
-        QTest::newRow("dark split") << true << true << true;
-        QTest::newRow("light board") << false << false << true;
-        QTest::newRow("dark board") << true << false << false;
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("light split") << false << true << false << false;
+        QTest::newRow("dark split") << true << true << true << true;
+        QTest::newRow("light board") << false << false << true << false;
+        QTest::newRow("dark board") << true << false << false << true;
     }
     void aLateErrorMovesNothing()
     {
         QFETCH(bool, dark);
         QFETCH(bool, split);
         QFETCH(bool, btw);
+        QFETCH(bool, scrolled);
         {
             ShellFixture f(dark);
             f.look->applyToApplication();
@@ -619,6 +677,26 @@ private Q_SLOTS:
             const QRect chat = placeOf(s.screen->chatPane());
             const QRect board = placeOf(s.screen->boardPane());
             QVERIFY(placeOf(alerts->demoBanner()).bottom() < std::min(chat.top(), board.top()));
+            auto *boardPane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
+            QVERIFY(boardPane);
+            BoardTableList *list = boardPane->listPane()->list();
+            if (scrolled) {
+                // Scrolled by the user's wheel, as the reader does.
+                const QPointF at = list->viewport()->rect().center();
+                QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(list->viewport(), &wheel);
+                QCoreApplication::processEvents();
+                QVERIFY(list->offset() > 0);
+            }
+            const QStringList rows = list->accessibleRowIDs();
+            QVERIFY(rows.size() > 3);
+            const auto rowPlace = [&](const QString &id) {
+                return list->rowRect(id).toAlignedRect().translated(list->viewport()->mapTo(screen, QPoint()));
+            };
+            // The row the pointer may rest on, in the middle of the list.
+            const QString middle = rows.at(3);
+            const QRect middleBefore = rowPlace(middle);
 
             f.store().showError(QStringLiteral("The server had a problem (503)"));
             QCoreApplication::sendPostedEvents();
@@ -644,8 +722,17 @@ private Q_SLOTS:
                 QWidget *hit = screen->childAt(centre);
                 QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(control->objectName()));
             }
-            auto *pane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
-            QVERIFY(pane);
+            auto *pane = boardPane;
+            if (scrolled) {
+                // Read further down: the rows stay where they were.
+                QCOMPARE(rowPlace(middle), middleBefore);
+            } else {
+                // At the top: the first row stands below the error, whole.
+                const QRect first = rowPlace(rows.first());
+                QVERIFY2(!over.intersects(first),
+                    qPrintable(QStringLiteral("error to %1, first row from %2").arg(over.bottom()).arg(first.top())));
+                QVERIFY(placeOf(list->viewport()).contains(first));
+            }
             QList<QWidget *> pinned { pane->progressLine() };
             if (btw)
                 pinned << pane->btwSlot()->field();
@@ -665,11 +752,12 @@ private Q_SLOTS:
             QVERIFY(image.save(dir
                 + QStringLiteral("/late-error-%1-%2.png").arg(split ? u"split" : u"board", dark ? u"dark" : u"light")));
 
-            // Dismissed: the panes are where they were.
+            // Dismissed: the panes and the rows are where they were.
             card->actionButton()->click();
             QCoreApplication::sendPostedEvents();
             QVERIFY(!alerts->serverErrorCard());
             QCOMPARE(placeOf(s.screen->chatPane()), chat);
+            QCOMPARE(rowPlace(middle), middleBefore);
         }
     }
 

@@ -34,6 +34,7 @@
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QTextLayout>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -149,7 +150,8 @@ private Q_SLOTS:
     }
 
     // Two servers of one name read apart: the relayed one says so, the direct
-    // one names its host; a name of its own gets nothing added.
+    // one names its host, and its port as well where another of that name
+    // runs on the same computer; a name of its own gets nothing added.
     void sameNamedServersAreToldApart()
     {
         LookFixture look;
@@ -161,7 +163,13 @@ private Q_SLOTS:
         relayed.relay = HubFixture::route(QStringLiteral("room"));
         ServerEntry other = HubFixture::entry(
             QStringLiteral("three"), QStringLiteral("http://three.example:13220"), QStringLiteral("Laptop"));
-        f.storeList({ direct, relayed, other });
+        ServerEntry twin = HubFixture::entry(
+            QStringLiteral("four"), QStringLiteral("http://127.0.0.1:13220"), QStringLiteral("Twin"));
+        ServerEntry twinToo = HubFixture::entry(
+            QStringLiteral("five"), QStringLiteral("http://127.0.0.1:13020"), QStringLiteral("Twin"));
+        ServerEntry twinElsewhere
+            = HubFixture::entry(QStringLiteral("six"), QStringLiteral("http://[::1]:13220"), QStringLiteral("twin"));
+        f.storeList({ direct, relayed, other, twin, twinToo, twinElsewhere });
         ServerHub &hub = f.build();
         PaneModeMemory memory;
         ShellState shell { &memory, 300, &f.clock };
@@ -170,7 +178,9 @@ private Q_SLOTS:
             if (row.kind == SidebarListRow::Kind::serverHeader)
                 titles.append(row.title);
         }
-        QCOMPARE(titles, (QStringList { "Studio · studio.lan", "studio · relay", "Laptop" }));
+        QCOMPARE(titles,
+            (QStringList { "Studio · studio.lan", "studio · relay", "Laptop", "Twin · 127.0.0.1:13220",
+                "Twin · 127.0.0.1:13020", "twin · [::1]" }));
     }
 
     void foldsToggleScopedKeys()
@@ -920,6 +930,70 @@ private Q_SLOTS:
             QVERIFY(column.grab().toImage().save(renderPath(
                 QStringLiteral("search-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
                 dark)));
+        }
+    }
+
+    // A hit's one line shows its first match: a snippet whose match lies
+    // past the row's end starts a little before it, after an ellipsis, so the
+    // highlighted word is in sight; a match that fits leaves the line as it is.
+    void aSnippetShowsItsMatch_data()
+    {
+        QTest::addColumn<QString>("snippet");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("match at the end") << QStringLiteral("Before any of this the build ran its scripts from the old "
+                                                            "folder, one after another, and only then the sync")
+                                          << true;
+        QTest::newRow("match at the start")
+            << QStringLiteral("sync ran first, then the rest of a long line of words") << false;
+    }
+    void aSnippetShowsItsMatch()
+    {
+        QFETCH(QString, snippet);
+        QFETCH(bool, cut);
+        for (const bool dark : { false, true }) {
+            LookFixture look(dark);
+            SidebarListFixture c(false);
+            c.feed(0, { SidebarListFixture::session("w", QStringLiteral("/srv/lighthouse")) });
+            SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+            column.resize(300, 400);
+            column.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&column));
+            c.f.drain();
+            TestSessionServer answering;
+            QVERIFY(answering.listen());
+            answering.setHandler([snippet](
+                                     const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+                const QJsonObject hit { { "kind", "reply" }, { "at", 1'700'000'000'000.0 }, { "snippet", snippet },
+                    { "itemId", "i1" } };
+                const QJsonArray sessions { QJsonObject {
+                    { "sessionId", "w" }, { "hitCount", 1 }, { "hits", QJsonArray { hit } } } };
+                return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+            });
+            const auto client = searchConversations(c, answering);
+            QVERIFY(client);
+            SearchResultsList *results = column.results();
+            QCOMPARE(results->rows().size(), size_t(2));
+            const QImage shot = results->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(shot.save(renderPath(
+                QStringLiteral("search-snippet-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                dark)));
+            // The match's yellow over the row.
+            const QRect row = results->rowRect(1) & shot.rect();
+            int lit = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    lit += c.red() - c.blue() > 60 && c.green() - c.blue() > 40 ? 1 : 0;
+                }
+            }
+            QVERIFY2(lit > 20, qPrintable(QString::number(lit)));
+            const SearchResultsList::Shown shown = results->shown(1);
+            QTextLayout layout(shown.text, results->font());
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            layout.endLayout();
+            QCOMPARE(SearchResultsList::snippetOffset(line, shown, 150, 8) > 0, cut);
         }
     }
 

@@ -24,8 +24,7 @@ namespace {
 
 StatusBadge permissionBadge(const QString &request)
 {
-    return StatusBadge(
-        StatusLight::permission, StatusBadge::Style::compact, QStringLiteral("Needs permission"), request);
+    return StatusBadge(StatusLight::permission, StatusBadge::Style::compact, u"Needs permission", request);
 }
 
 } // namespace
@@ -47,7 +46,7 @@ private Q_SLOTS:
             for (int i = 0; i < StatusLight::kCount; ++i) {
                 const StatusLight light(static_cast<StatusLight::Value>(i));
                 for (const auto style : { StatusBadge::Style::full, StatusBadge::Style::compact }) {
-                    const StatusBadge badge(light, style, light.title());
+                    const StatusBadge badge(light, style, MarkedText::name(light.title()));
                     const QSizeF size = badge.size(caption);
                     const QRectF rect(style == StatusBadge::Style::full ? 10 : 300, 10 + 24 * i, size.width(), 20);
                     QImage single(QSize(240, 24), QImage::Format_ARGB32_Premultiplied);
@@ -102,7 +101,7 @@ private Q_SLOTS:
         s.permission->requestId = QStringLiteral("r1");
         const StatusBadge badge(s, StatusLight(s, false, false), StatusBadge::Style::full);
         QCOMPARE(badge.requestID, std::optional<QString>(QStringLiteral("r1")));
-        QCOMPARE(badge.text, QStringLiteral("Needs permission"));
+        QCOMPARE(badge.text.shown(), QStringLiteral("Needs permission"));
     }
 
     // The pulse swings and comes back; the working dot stays still while
@@ -270,7 +269,7 @@ private Q_SLOTS:
         StatusBadgeMotion motion(nullptr, &clock);
         motion.setAnimationsEnabled(true);
         QSignalSpy frames(&motion, &StatusBadgeMotion::frame);
-        (void)motion.motion("w", StatusBadge(StatusLight::working, StatusBadge::Style::compact, "Working"));
+        (void)motion.motion("w", StatusBadge(StatusLight::working, StatusBadge::Style::compact, u"Working"));
         QVERIFY(motion.isRunning());
         // The pulse's frame comes when its drawn dot takes its next step.
         const qint64 step = WorkingIndicator::msToNextStep(clock.monotonicMs(), StatusBadge::kWorkingHalfPeriod);
@@ -282,7 +281,7 @@ private Q_SLOTS:
         clock.advance(qint64(2000 * StatusBadge::kWorkingHalfPeriod));
         QCOMPARE(frames.size(), 1);
         QVERIFY(!motion.isRunning());
-        (void)motion.motion("i", StatusBadge(StatusLight::idle, StatusBadge::Style::compact, "Idle"));
+        (void)motion.motion("i", StatusBadge(StatusLight::idle, StatusBadge::Style::compact, u"Idle"));
         QVERIFY(!motion.isRunning());
     }
 
@@ -290,12 +289,11 @@ private Q_SLOTS:
     {
         LookFixture look;
         StatusBadgeView view;
-        view.setBadge(StatusBadge(StatusLight::finished, StatusBadge::Style::compact, QStringLiteral("Finished")));
+        view.setBadge(StatusBadge(StatusLight::finished, StatusBadge::Style::compact, u"Finished"));
         QCOMPARE(view.toolTip(), QStringLiteral("Finished"));
         QCOMPARE(view.accessibleName(), QStringLiteral("Finished"));
         QVERIFY(view.sizeHint().isEmpty());
-        view.setBadge(
-            StatusBadge(StatusLight::waiting, StatusBadge::Style::full, QStringLiteral("Waiting for you: x")));
+        view.setBadge(StatusBadge(StatusLight::waiting, StatusBadge::Style::full, u"Waiting for you: x"));
         QVERIFY(view.sizeHint().width() > 40);
         QCOMPARE(view.accessibleName(), QStringLiteral("Waiting for you: x"));
     }

@@ -79,8 +79,8 @@ struct PromptList
         SubagentStep step;
         step.kind = SubagentStep::Kind::prompt;
         step.item.id = QStringLiteral("p");
-        step.text = prompt;
-        step.label = QStringLiteral("Prompt");
+        step.text = MarkedText::prose(prompt);
+        step.label = u"Prompt";
         ChatCellEnvironment env = SubagentRunSteps::environment(nullptr, &shell);
         env.clock = &clock;
         list->setSteps({ step }, kSession, false, env);
@@ -106,23 +106,24 @@ QStringList sentJson(const ScriptedSource &source)
 RunPanelHeader::Config headerConfig(bool withStop, bool withMenu)
 {
     RunPanelHeader::Config c;
-    c.badge = QStringLiteral("Explore");
-    c.title = QStringLiteral("Find the colour constants");
+    c.badge = u"Explore";
+    c.title = u"Find the colour constants";
     c.glyphState = SubagentState::running;
     c.isLive = true;
-    c.statusLine = [](double) { return QStringLiteral("running · 1m 05s"); };
-    c.menu = RunPanelMenu { QStringLiteral("k"), [withMenu] {
-                               QList<RunPanelMenuItem> items;
-                               if (withMenu)
-                                   items << RunPanelMenuItem::copy({ SessionCopyItem::Kind::agentID, QStringLiteral("a1b2c3") });
-                               return items;
-                           } };
+    c.statusLine = [](double) { return MarkedText(u"running · 1m 05s"); };
+    c.menu = RunPanelMenu { QStringLiteral("k"),
+        [withMenu] {
+            QList<RunPanelMenuItem> items;
+            if (withMenu)
+                items << RunPanelMenuItem::copy({ SessionCopyItem::Kind::agentID, QStringLiteral("a1b2c3") });
+            return items;
+        } };
     if (withStop)
-        c.onStop = [] { };
+        c.onStop = [] {};
     c.stopLabel = QStringLiteral("Stop");
     c.stopHelp = QStringLiteral("Stop this subagent");
     c.showsClose = true;
-    c.onClose = [] { };
+    c.onClose = [] {};
     c.position = QStringLiteral("2 of 5");
     return c;
 }
@@ -205,7 +206,7 @@ private Q_SLOTS:
         c.isLive = live;
         c.statusLine = [&calls, &s](double now) {
             ++calls;
-            return QString::number(qint64(now - s.f.clock.nowMs()));
+            return MarkedText::name(QString::number(qint64(now - s.f.clock.nowMs())));
         };
         Shown shown(new RunPanelHeader(*s.f.store));
         shown.widget->setConfig(c);
@@ -223,8 +224,8 @@ private Q_SLOTS:
         PanelFixture s;
         RunPanelHeader::Config c = headerConfig(false, false);
         c.attributedTitle = AttributedText(QStringLiteral("npm test"));
-        c.onBack = [] { };
-        c.backTitle = QStringLiteral("Explore");
+        c.onBack = [] {};
+        c.backTitle = u"Explore";
         Shown shown(new RunPanelHeader(*s.f.store));
         shown.widget->setConfig(c);
         QCOMPARE(shown.widget->shownTitle(), QStringLiteral("npm test"));
@@ -242,8 +243,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("copied");
-        QTest::newRow("reference with a mention") << int(SessionCopyItem::Kind::sessionRef) << QStringLiteral("Fix login")
-                                                  << QStringLiteral("session-ref") << QStringLiteral("@\"Fix login\"");
+        QTest::newRow("reference with a mention")
+            << int(SessionCopyItem::Kind::sessionRef) << QStringLiteral("Fix login") << QStringLiteral("session-ref")
+            << QStringLiteral("@\"Fix login\"");
         QTest::newRow("reference without one") << int(SessionCopyItem::Kind::sessionRef) << QStringLiteral("agent-x")
                                                << QStringLiteral("session-ref") << QStringLiteral("agent-x");
         QTest::newRow("agent id") << int(SessionCopyItem::Kind::agentID) << QStringLiteral("a1b2c3d4")
@@ -271,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         // Menus are equal by key alone.
         QVERIFY((RunPanelMenu { QStringLiteral("a"), [] { return QList<RunPanelMenuItem>(); } })
-            == (RunPanelMenu { QStringLiteral("a"), [] { return QList<RunPanelMenuItem> { RunPanelMenuItem::copyOutput({}) }; } }));
+            == (RunPanelMenu {
+                QStringLiteral("a"), [] { return QList<RunPanelMenuItem> { RunPanelMenuItem::copyOutput({}) }; } }));
     }
 
     // A prompt folds only when strictly taller than the folded height; the
@@ -296,10 +299,11 @@ private Q_SLOTS:
         const QList<ChatRowCell::Button> buttons = card->buttons();
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(card->height(), buttons.first().rect.bottom());
-        QCOMPARE(buttons.first().rect.top(), 120 + 2 * SubagentPromptCard::kPaddingV + SubagentPromptCard::kToggleSpacing);
+        QCOMPARE(
+            buttons.first().rect.top(), 120 + 2 * SubagentPromptCard::kPaddingV + SubagentPromptCard::kToggleSpacing);
         const QRectF row = longList.list->rowRect(0);
-        QTest::mouseClick(longList.list->viewport(), Qt::LeftButton, {},
-            (row.topLeft() + buttons.first().rect.center()).toPoint());
+        QTest::mouseClick(
+            longList.list->viewport(), Qt::LeftButton, {}, (row.topLeft() + buttons.first().rect.center()).toPoint());
         QVERIFY(!card->isFolded());
         QCOMPARE(card->toggleTitle(), QStringLiteral("Show less"));
         QVERIFY(longList.list->rowRect(0).height() > row.height());
@@ -330,7 +334,8 @@ private Q_SLOTS:
     void scriptPanelWatches()
     {
         PanelFixture s;
-        s.info.background = QList<BackgroundTask> { backgroundTask(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")),
+        s.info.background = QList<BackgroundTask> { backgroundTask(QStringLiteral("t1"), BackgroundTaskKind::script,
+                                                        QStringLiteral("b-t1")),
             backgroundTask(QStringLiteral("t2"), BackgroundTaskKind::script, QStringLiteral("b-t2")) };
         s.setInfo();
         s.chat({ scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1),
@@ -359,7 +364,8 @@ private Q_SLOTS:
         s.output(QStringLiteral("t2"), QStringLiteral("x\n"));
         host.widget->close();
         QCoreApplication::processEvents();
-        QCOMPARE(sentJson(s.f.source).last(), QStringLiteral("{\"id\":\"S\",\"taskId\":\"t2\",\"type\":\"script.output.unwatch\"}"));
+        QCOMPARE(sentJson(s.f.source).last(),
+            QStringLiteral("{\"id\":\"S\",\"taskId\":\"t2\",\"type\":\"script.output.unwatch\"}"));
         QVERIFY(s.f.store->watchedScripts.isEmpty());
         QVERIFY(!s.f.store->scriptOutputs().output(kSession, QStringLiteral("t2")));
         QVERIFY(!s.model().openRunID());
@@ -374,10 +380,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("available");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("finished, empty") << "done" << "" << false << true << "The script wrote no output" << false;
-        QTest::newRow("gone") << "done" << "old" << false << false << "The output file is gone" << false;
-        QTest::newRow("truncated") << "running" << "tail\n" << true << true << "" << true;
-        QTest::newRow("plain") << "running" << "line\n" << false << true << "" << false;
+        QTest::newRow("finished, empty") << "done"
+                                         << "" << false << true << "The script wrote no output" << false;
+        QTest::newRow("gone") << "done"
+                              << "old" << false << false << "The output file is gone" << false;
+        QTest::newRow("truncated") << "running"
+                                   << "tail\n"
+                                   << true << true << "" << true;
+        QTest::newRow("plain") << "running"
+                               << "line\n"
+                               << false << true << "" << false;
     }
     void scriptOutputCases()
     {
@@ -601,12 +613,14 @@ private Q_SLOTS:
         QFETCH(qint64, arrivesAfterMs);
         QFETCH(bool, centred);
         PanelFixture s;
-        const QString paragraph = QStringLiteral("The palette reads its colours from the theme file and the tokens. ").repeated(4);
+        const QString paragraph
+            = QStringLiteral("The palette reads its colours from the theme file and the tokens. ").repeated(4);
         const auto chat = [&](bool withLate) {
             QJsonArray items { runItem(QStringLiteral("a"), QStringLiteral("running"), 1) };
             for (int i = 0; i < 30; ++i) {
                 if (withLate && i == 15)
-                    items.append(textItem(QStringLiteral("late"), QStringLiteral("a"), QStringLiteral("The late text."), 2 + i));
+                    items.append(
+                        textItem(QStringLiteral("late"), QStringLiteral("a"), QStringLiteral("The late text."), 2 + i));
                 items.append(textItem(QStringLiteral("t%1").arg(i), QStringLiteral("a"), paragraph, 2 + i));
             }
             return items;
@@ -634,7 +648,8 @@ private Q_SLOTS:
             return;
         }
         const QRectF rect = list->rowRect(row);
-        QVERIFY2(std::abs(rect.center().y() - list->viewport()->height() / 2.0) <= 1, qPrintable(QString::number(rect.center().y())));
+        QVERIFY2(std::abs(rect.center().y() - list->viewport()->height() / 2.0) <= 1,
+            qPrintable(QString::number(rect.center().y())));
     }
 
     // Which panel an open id routes to.
@@ -643,12 +658,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("openID");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("text");
-        QTest::newRow("script") << "script:t1" << "scriptOutput.panel" << "";
-        QTest::newRow("script no longer listed") << "script:zz" << "scriptOutput.missing" << "This script is no longer listed.";
-        QTest::newRow("workflow agent") << "workflow:wf:ag1" << "workflowAgent.panel" << "";
-        QTest::newRow("agent id with #") << "workflow:wf:#4" << "subagent.panel" << "This run is no longer in the chat.";
-        QTest::newRow("subagent run") << "a" << "subagent.panel" << "";
-        QTest::newRow("run gone") << "gone" << "subagent.panel" << "This run is no longer in the chat.";
+        QTest::newRow("script") << "script:t1"
+                                << "scriptOutput.panel"
+                                << "";
+        QTest::newRow("script no longer listed") << "script:zz"
+                                                 << "scriptOutput.missing"
+                                                 << "This script is no longer listed.";
+        QTest::newRow("workflow agent") << "workflow:wf:ag1"
+                                        << "workflowAgent.panel"
+                                        << "";
+        QTest::newRow("agent id with #") << "workflow:wf:#4"
+                                         << "subagent.panel"
+                                         << "This run is no longer in the chat.";
+        QTest::newRow("subagent run") << "a"
+                                      << "subagent.panel"
+                                      << "";
+        QTest::newRow("run gone") << "gone"
+                                  << "subagent.panel"
+                                  << "This run is no longer in the chat.";
     }
     void routes()
     {
@@ -656,8 +683,8 @@ private Q_SLOTS:
         QFETCH(QString, panel);
         QFETCH(QString, text);
         PanelFixture s;
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2),
-            workflowItem(QStringLiteral("wf"), 3, 2) });
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2), workflowItem(QStringLiteral("wf"), 3, 2) });
         s.model().open(openID, kSession);
         Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 500);
         QWidget *shown = host.widget->route()->shown();
@@ -696,7 +723,8 @@ private Q_SLOTS:
     void subagentPanel()
     {
         PanelFixture s;
-        s.info.background = QList<BackgroundTask> { backgroundTask(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("b")) };
+        s.info.background = QList<BackgroundTask> { backgroundTask(
+            QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("b")) };
         s.setInfo();
         const QJsonObject ids { { QStringLiteral("agentId"), QStringLiteral("a1b2c3d4") },
             { QStringLiteral("transcriptPath"), QStringLiteral("/t/a.jsonl") } };
@@ -741,14 +769,20 @@ private Q_SLOTS:
         m_look.scheme.setPrefersDark(dark);
         m_look.look->refresh();
         PanelFixture s;
-        s.info.background = QList<BackgroundTask> { backgroundTask(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")) };
+        s.info.background = QList<BackgroundTask> { backgroundTask(
+            QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")) };
         s.setInfo();
         s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
-            textItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("I'll look in **src/ui/theme** first."), 2),
-            toolItem(QStringLiteral("x2"), QStringLiteral("a"), QStringLiteral("Grep"), QStringLiteral("{\"pattern\":\"#[0-9A-F]{6}\",\"path\":\"src\"}"), 3),
-            runItem(QStringLiteral("n"), QStringLiteral("done"), 4, QStringLiteral("a"), QStringLiteral("Check the dark palette")),
-            toolItem(QStringLiteral("x3"), QStringLiteral("n"), QStringLiteral("Read"), QStringLiteral("{\"file_path\":\"/p/src/ui/theme/AppPalette.cpp\"}"), 5),
-            scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 6, QStringLiteral("cd /p && npm test -- --watch=false")) });
+            textItem(
+                QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("I'll look in **src/ui/theme** first."), 2),
+            toolItem(QStringLiteral("x2"), QStringLiteral("a"), QStringLiteral("Grep"),
+                QStringLiteral("{\"pattern\":\"#[0-9A-F]{6}\",\"path\":\"src\"}"), 3),
+            runItem(QStringLiteral("n"), QStringLiteral("done"), 4, QStringLiteral("a"),
+                QStringLiteral("Check the dark palette")),
+            toolItem(QStringLiteral("x3"), QStringLiteral("n"), QStringLiteral("Read"),
+                QStringLiteral("{\"file_path\":\"/p/src/ui/theme/AppPalette.cpp\"}"), 5),
+            scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 6,
+                QStringLiteral("cd /p && npm test -- --watch=false")) });
         const auto save = [&](QWidget *widget, const QString &name) {
             QCoreApplication::processEvents();
             const QImage image = widget->grab().toImage();
@@ -775,7 +809,8 @@ private Q_SLOTS:
         steps->copySelection();
         s.model().open(QStringLiteral("script:t1"), kSession);
         s.output(QStringLiteral("t1"),
-            QStringLiteral("\x1b[32mPASS\x1b[0m src/ui/Toggle.test.tsx\n\x1b[31mFAIL\x1b[0m src/ui/Theme.test.tsx\n  \x1b[1mExpected\x1b[0m #1d1d1f\n"),
+            QStringLiteral("\x1b[32mPASS\x1b[0m src/ui/Toggle.test.tsx\n\x1b[31mFAIL\x1b[0m src/ui/Theme.test.tsx\n  "
+                           "\x1b[1mExpected\x1b[0m #1d1d1f\n"),
             false, true);
         save(host.host.get(), QStringLiteral("run-panel-script"));
     }

@@ -175,7 +175,8 @@ private Q_SLOTS:
             textItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("First"), 2),
             runItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a"), QStringLiteral("Nested")),
             textItem(QStringLiteral("x2"), QStringLiteral("n"), QStringLiteral("Inside"), 4),
-            runItem(QStringLiteral("g"), QStringLiteral("failed"), 5, QStringLiteral("n"), QStringLiteral("Grandchild")),
+            runItem(
+                QStringLiteral("g"), QStringLiteral("failed"), 5, QStringLiteral("n"), QStringLiteral("Grandchild")),
             textItem(QStringLiteral("x3"), QStringLiteral("g"), QStringLiteral("Deepest"), 6) });
         QCOMPARE(SubagentRunSteps::shownChildren(chat[0], chat).size(), 2);
         using K = SubagentStep::Kind;
@@ -183,11 +184,14 @@ private Q_SLOTS:
         QStringList shape;
         for (const SubagentStep &step : rows)
             shape << QStringLiteral("%1:%2:%3").arg(step.id()).arg(int(step.kind)).arg(step.depth);
-        const auto row = [](const QString &id, K kind, int depth) { return QStringLiteral("%1:%2:%3").arg(id).arg(int(kind)).arg(depth); };
+        const auto row = [](const QString &id, K kind, int depth) {
+            return QStringLiteral("%1:%2:%3").arg(id).arg(int(kind)).arg(depth);
+        };
         QCOMPARE(shape,
             (QStringList { row(QStringLiteral("prompt:i-a"), K::prompt, 0), row(QStringLiteral("x1"), K::text, 0),
-                row(QStringLiteral("i-n"), K::nested, 0), row(QStringLiteral("x2"), K::text, 1), row(QStringLiteral("i-g"), K::nested, 1),
-                row(QStringLiteral("x3"), K::text, 2), row(QStringLiteral("report:i-g"), K::report, 2), row(QStringLiteral("stats:i-g"), K::stats, 2),
+                row(QStringLiteral("i-n"), K::nested, 0), row(QStringLiteral("x2"), K::text, 1),
+                row(QStringLiteral("i-g"), K::nested, 1), row(QStringLiteral("x3"), K::text, 2),
+                row(QStringLiteral("report:i-g"), K::report, 2), row(QStringLiteral("stats:i-g"), K::stats, 2),
                 row(QStringLiteral("stats:i-n"), K::stats, 1), row(QStringLiteral("report:i-a"), K::report, 0),
                 row(QStringLiteral("stats:i-a"), K::stats, 0) }));
 
@@ -345,7 +349,8 @@ private Q_SLOTS:
             QStringList hints; // one per button
         };
         const QList<Expected> table {
-            { QStringLiteral("prompt:i-a"), QStringLiteral("Prompt: Find every colour constant in **src/ui** and list them."), {} },
+            { QStringLiteral("prompt:i-a"),
+                QStringLiteral("Prompt: Find every colour constant in **src/ui** and list them."), {} },
             { QStringLiteral("x1"), QStringLiteral("Subagent: First"), {} },
             { QStringLiteral("i-n"), QStringLiteral("Explore subagent: Nested, running"), { NestedRunRow::kHint } },
             { QStringLiteral("x2"), QString(), { QStringLiteral("Shows the details") } },
@@ -357,15 +362,17 @@ private Q_SLOTS:
             QCOMPARE(r->role(), QAccessible::ListItem);
             if (!e.name.isEmpty())
                 QCOMPARE(r->text(QAccessible::Name), e.name);
-            QCOMPARE(r->rect(), QRect(list.viewport()->mapToGlobal(list.rowRect(list.rowOf(e.step)).toAlignedRect().topLeft()),
-                                    list.rowRect(list.rowOf(e.step)).toAlignedRect().size()));
+            QCOMPARE(r->rect(),
+                QRect(list.viewport()->mapToGlobal(list.rowRect(list.rowOf(e.step)).toAlignedRect().topLeft()),
+                    list.rowRect(list.rowOf(e.step)).toAlignedRect().size()));
             QCOMPARE(r->childCount(), int(e.hints.size()));
             for (int i = 0; i < e.hints.size(); ++i) {
                 QAccessibleInterface *part = r->child(i);
                 QCOMPARE(part->role(), QAccessible::Button);
                 QCOMPARE(part->text(QAccessible::Description), e.hints[i]);
                 QVERIFY(!part->text(QAccessible::Name).isEmpty());
-                QCOMPARE(part->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+                QCOMPARE(
+                    part->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
                 QCOMPARE(part->parent(), r);
             }
         }
@@ -467,7 +474,7 @@ private Q_SLOTS:
         SubagentRunSteps &list = *steps.list;
         const int report = list.rowOfAnchor(QStringLiteral("find-c:i-a:report"));
         QVERIFY(report >= 0);
-        QCOMPARE(list.steps()[report].label, heading);
+        QCOMPARE(list.steps()[report].label.shown(), heading);
         const QList<const ChatTextElement *> texts = list.cell(report)->texts();
         QCOMPARE(texts.first()->text()->text(), heading);
         QCOMPARE(list.steps().last().kind, SubagentStep::Kind::stats);
@@ -477,8 +484,10 @@ private Q_SLOTS:
     void receivedMessageIsAPromptCard()
     {
         QJsonObject notice { { QStringLiteral("id"), QStringLiteral("m1") }, { QStringLiteral("at"), kStart },
-            { QStringLiteral("kind"), QStringLiteral("notice") }, { QStringLiteral("text"), QStringLiteral("Please also check the icons.") },
-            { QStringLiteral("sender"), QStringLiteral("lead") }, { QStringLiteral("parentToolUseId"), QStringLiteral("a") } };
+            { QStringLiteral("kind"), QStringLiteral("notice") },
+            { QStringLiteral("text"), QStringLiteral("Please also check the icons.") },
+            { QStringLiteral("sender"), QStringLiteral("lead") },
+            { QStringLiteral("parentToolUseId"), QStringLiteral("a") } };
         const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), notice });
         ShellState shell;
         Steps steps(shell, SubagentStep::rows(chat[0], chat, false), 420, 300);
@@ -516,7 +525,8 @@ private Q_SLOTS:
     {
         QJsonArray json { runItem(QStringLiteral("a"), QStringLiteral("running"), 1) };
         for (int i = 0; i < 200; ++i)
-            json.append(textItem(QStringLiteral("t%1").arg(i), QStringLiteral("a"), QStringLiteral("Step %1 of the run.").arg(i), 2 + i));
+            json.append(textItem(QStringLiteral("t%1").arg(i), QStringLiteral("a"),
+                QStringLiteral("Step %1 of the run.").arg(i), 2 + i));
         const QList<ChatItem> chat = items(json);
         ShellState shell;
         Steps steps(shell, SubagentStep::rows(chat[0], chat, false), 420, 400);
@@ -555,6 +565,21 @@ private Q_SLOTS:
         chunks.setText(QStringLiteral("fresh\n"), paint());
         QCOMPARE(int(chunks.chunks().size()), 1);
         QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
+    }
+
+    // A script's output shows its hidden characters as marks once its colour
+    // escapes are read: the escapes set the colours, the override shows as its
+    // mark in the colour of the run it was in.
+    void chunksShowHiddenCharactersAsMarks()
+    {
+        ScriptOutputChunks chunks;
+        chunks.setText(QStringLiteral("\x1B[31mred\u202Eexe\x1B[0m plain\n"), paint());
+        QCOMPARE(chunks.plainText(), QStringLiteral("red\u27E8U+202E\u27E9exe plain"));
+        const AttributedText &shown = *chunks.chunks().front().text;
+        const qsizetype plain = shown.text().indexOf(QStringLiteral("plain"));
+        QVERIFY(shown.attributesAt(0).foreground.has_value());
+        QCOMPARE(shown.attributesAt(3).foreground, shown.attributesAt(0).foreground);
+        QVERIFY(shown.attributesAt(int(plain)).foreground != shown.attributesAt(0).foreground);
     }
 
     // Output taken from the store at its cap with its origin: after every chunk the
@@ -627,7 +652,8 @@ private Q_SLOTS:
         QVERIFY(shown.size() >= 40);
         const QColor red = *AppPalette::ansiColor(31);
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-            QVERIFY2((it.value() == red) == (it.key() >= redFrom && it.key() < redTo), qPrintable(QString::number(it.key())));
+            QVERIFY2((it.value() == red) == (it.key() >= redFrom && it.key() < redTo),
+                qPrintable(QString::number(it.key())));
     }
 
     // Fetch keys and the status line of an agent.
@@ -648,15 +674,16 @@ private Q_SLOTS:
         QFETCH(QString, status);
         WorkflowAgentRow agent;
         agent.id = QStringLiteral("workflow:wf:ag1");
-        agent.label = QStringLiteral("Check");
+        agent.label = u"Check";
         const QHash<QString, WorkflowAgentState> states { { QStringLiteral("queued"), WorkflowAgentState::queued },
-            { QStringLiteral("failed"), WorkflowAgentState::failed }, { QStringLiteral("stopped"), WorkflowAgentState::stopped },
+            { QStringLiteral("failed"), WorkflowAgentState::failed },
+            { QStringLiteral("stopped"), WorkflowAgentState::stopped },
             { QStringLiteral("done"), WorkflowAgentState::done } };
         agent.state = states.value(state);
         agent.toolCount = tools;
         agent.startedAt = kStart;
         agent.durationMs = 42'000;
-        QCOMPARE(WorkflowAgentPanel::statusLine(agent, kStart + 60'000), status);
+        QCOMPARE(WorkflowAgentPanel::statusLine(agent, kStart + 60'000).shown(), status);
         const ChatItem item = WorkflowAgentPanel::callItem(agent.id, agent);
         QCOMPARE(item.tool->useId, agent.id);
         QCOMPARE(item.subagent->endedAt.has_value(), state != QStringLiteral("queued"));
@@ -674,13 +701,14 @@ private Q_SLOTS:
             if (!r.path.contains("/workflows/"))
                 return std::nullopt;
             ++served;
-            return TestSessionServer::Reply::raw(transcript(served == 1 ? QStringLiteral("old") : QStringLiteral("new")),
-                "application/json");
+            return TestSessionServer::Reply::raw(
+                transcript(served == 1 ? QStringLiteral("old") : QStringLiteral("new")), "application/json");
         });
         PanelFixture &p = *s.panel;
         p.chat({ workflowItem(QStringLiteral("wf"), 1, 3, QStringLiteral("running"), QStringLiteral("a:b/c")) });
         p.model().open(QStringLiteral("workflow:wf:a:b/c"), kSession);
-        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("a:b/c"));
+        auto *panel
+            = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("a:b/c"));
         QCOMPARE(panel->fetchKey(), QStringLiteral("3-running-0"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -692,7 +720,8 @@ private Q_SLOTS:
         p.chat({ workflowItem(QStringLiteral("wf"), 1, 4, QStringLiteral("running"), QStringLiteral("a:b/c")) });
         QCOMPARE(panel->fetchKey(), QStringLiteral("4-running-0"));
         QCOMPARE(panel->fetchCount(), 2);
-        QVERIFY(TestSessionServer::waitFor([&] { return served == 2 && !p.f.store->state(kSession).workflowAgentItems().isEmpty(); }));
+        QVERIFY(TestSessionServer::waitFor(
+            [&] { return served == 2 && !p.f.store->state(kSession).workflowAgentItems().isEmpty(); }));
         QVERIFY(TestSessionServer::waitFor([&] { return s.agentRequests().size() == 2; }));
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -753,7 +782,8 @@ private Q_SLOTS:
         });
         PanelFixture &p = *s.panel;
         p.chat({ workflowItem(QStringLiteral("wf"), 1, 4) });
-        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        auto *panel
+            = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(panel);
@@ -802,7 +832,8 @@ private Q_SLOTS:
         PanelFixture &p = *s.panel;
         p.chat({ workflowItem(QStringLiteral("wf"), 1, 3) });
         QJsonArray transcript { textItem(QStringLiteral("t1"), parent, QStringLiteral("Checking the toggle."), 2),
-            toolItem(QStringLiteral("t2"), parent, QStringLiteral("Read"), QStringLiteral("{\"file_path\":\"/p/a.ts\"}"), 3),
+            toolItem(
+                QStringLiteral("t2"), parent, QStringLiteral("Read"), QStringLiteral("{\"file_path\":\"/p/a.ts\"}"), 3),
             toolItem(QStringLiteral("t3"), parent, QStringLiteral("Grep"), QStringLiteral("{\"pattern\":\"aria\"}"), 4),
             runItem(QStringLiteral("sub"), QStringLiteral("done"), 5, parent),
             textItem(QStringLiteral("t4"), QStringLiteral("sub"), QStringLiteral("Inside the subagent."), 6) };
@@ -813,7 +844,8 @@ private Q_SLOTS:
             transcript.replace(i, item);
         }
         p.f.store->state(kSession).setWorkflowAgentItems({ { QStringLiteral("workflow:wf:ag1"), items(transcript) } });
-        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        auto *panel
+            = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(panel);
@@ -854,7 +886,8 @@ private Q_SLOTS:
             toolItem(QStringLiteral("t2"), QStringLiteral("workflow:wf:ag1"), QStringLiteral("Read"),
                 QStringLiteral("{\"file_path\":\"/p/src/ui/Toggle.tsx\"}"), 3) });
         p.f.store->state(kSession).setWorkflowAgentItems({ { QStringLiteral("workflow:wf:ag1"), fetched } });
-        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        auto *panel
+            = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -35,11 +35,11 @@ private Q_SLOTS:
         StopConfirmationAlert alert(model, &window, [&f] { return f.store.get(); });
         QVERIFY(!alert.box());
 
-        const StopConfirmation stop { QStringLiteral("S"), QStringLiteral("t1"), QStringLiteral("Stop workflow Review?"),
+        const StopConfirmation stop { QStringLiteral("S"), QStringLiteral("t1"), u"Stop workflow Review?",
             QStringLiteral("Its 1 running agent stops too.") };
         model.setPendingStop(stop);
         QVERIFY(alert.box() && alert.box()->isVisible());
-        QCOMPARE(alert.box()->text(), stop.title);
+        QCOMPARE(alert.box()->text(), stop.title.shown());
         QCOMPARE(alert.box()->informativeText(), stop.message);
         QVERIFY(SheetPresentation::isSheet(alert.box()));
         QVERIFY(SheetPresentation::hasSheet(&window));

@@ -757,7 +757,7 @@ private Q_SLOTS:
         s.clickStop(QStringLiteral("a"));
         QVERIFY(s.model().pendingStop());
         QCOMPARE(s.model().pendingStop()->taskId, QStringLiteral("k1"));
-        QCOMPARE(s.model().pendingStop()->title, QStringLiteral("Stop agent Explore \"Find callers\"?"));
+        QCOMPARE(s.model().pendingStop()->title.shown(), QStringLiteral("Stop agent Explore \"Find callers\"?"));
         QCOMPARE(s.model().pendingStop()->message, QStringLiteral("The agent stops now and does not finish its task."));
         s.model().setPendingStop(std::nullopt);
 
@@ -1019,29 +1019,43 @@ private Q_SLOTS:
         QVERIFY(shown != draw([](QPainter &) {}));
     }
 
-    // A narrow strip drops the model name first, then the columns; the
+    // The title gives way last: a narrow strip drops the model name first,
+    // then the columns, then the note, and only then cuts the title (before,
+    // the title went down to "Fi…" while model, time and cost stayed). The
     // badge, the title and whatever trailing details stay never overlap.
     void narrowRowsGiveWayToTheTitle_data()
     {
         QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("queued");
         QTest::addColumn<bool>("model");
         QTest::addColumn<bool>("columns");
-        QTest::newRow("wide") << 800.0 << true << true;
-        QTest::newRow("no room for the model") << 440.0 << false << true;
-        QTest::newRow("no room for the columns") << 260.0 << false << false;
-        QTest::newRow("narrower than the badge") << 90.0 << false << false;
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("wholeTitle");
+        QTest::newRow("wide") << 800.0 << false << true << true << false << true;
+        QTest::newRow("no room for the model") << 560.0 << false << false << true << false << true;
+        QTest::newRow("no room for the columns") << 440.0 << false << false << false << false << true;
+        QTest::newRow("no room for the whole title") << 260.0 << false << false << false << false << false;
+        QTest::newRow("narrower than the badge") << 90.0 << false << false << false << false << false;
+        QTest::newRow("queued, wide") << 800.0 << true << true << true << true << true;
+        QTest::newRow("queued, no room for the columns") << 500.0 << true << false << false << true << true;
+        QTest::newRow("queued, no room for the note") << 400.0 << true << false << false << false << true;
+        QTest::newRow("queued, no room for the whole title") << 260.0 << true << false << false << false << false;
     }
     void narrowRowsGiveWayToTheTitle()
     {
         QFETCH(double, width);
+        QFETCH(bool, queued);
         QFETCH(bool, model);
         QFETCH(bool, columns);
+        QFETCH(bool, note);
+        QFETCH(bool, wholeTitle);
         SubagentStripRow row;
         row.id = QStringLiteral("a");
-        row.title = QStringLiteral("Find every colour constant in the app");
-        row.agentType = QStringLiteral("general-purpose");
-        row.model = QStringLiteral("claude-sonnet-4-5");
+        row.title = u"Find every colour constant in the app";
+        row.agentType = u"general-purpose";
+        row.model = u"claude-sonnet-4-5";
         row.stopTaskID = QStringLiteral("k1");
+        row.isQueued = queued;
         StripLine line;
         line.kind = StripLine::Kind::agent;
         line.id = row.id;
@@ -1049,16 +1063,16 @@ private Q_SLOTS:
         const StripLineLayout l = StripLinePainter::layOut(line, width, StripFonts::current());
         QCOMPARE(!l.modelText.isEmpty(), model);
         QCOMPARE(!l.columns.isNull(), columns);
+        QCOMPARE(!l.noteText.isEmpty(), note);
+        QCOMPARE(l.titleText == row.title.shown(), wholeTitle);
         QVERIFY(l.title.left() >= l.badge.right());
-        double end = l.note.isEmpty() ? l.title.right() : l.note.right();
+        double end = l.noteText.isEmpty() ? l.title.right() : l.note.right();
         if (model) {
             QVERIFY2(l.model.left() >= end, qPrintable(QString::number(l.model.left())));
             end = l.model.right();
         }
         if (columns)
             QVERIFY2(l.columns.left() >= end, qPrintable(QString::number(l.columns.left())));
-        if (model || columns)
-            QVERIFY(l.title.width() >= StripLinePainter::kTitleMinimum - 1 || l.titleText == row.title);
     }
 
     void renders_data()

@@ -1,10 +1,11 @@
+#include "platform/DesktopColorScheme.h"
+#include "store/prefs/Preferences.h"
+#include "support/TestMain.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/theme/AppTypography.h"
-#include "platform/DesktopColorScheme.h"
+#include "ui/theme/ColourEmojiFace.h"
 #include "ui/theme/UprightFontFace.h"
-#include "store/prefs/Preferences.h"
-#include "support/TestMain.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -29,10 +30,38 @@ bool equalAdvances(const QFont &font)
 
 } // namespace
 
+using TextRuns = QList<std::pair<int, int>>;
+Q_DECLARE_METATYPE(TextRuns)
+
 class TypographyTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The symbols that read as text unless asked otherwise: Emoji_Presentation
+    // No, with nothing after them asking for an emoji and no joiner before.
+    void textPresentationRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextRuns>("runs");
+        using Runs = TextRuns;
+        QTest::newRow("plain text") << QStringLiteral("done (c) 2024") << Runs {};
+        QTest::newRow("a checked box and an open one") << QStringLiteral("\u2611 a \u2610") << Runs { { 0, 1 } };
+        QTest::newRow("a run of them") << QStringLiteral("x\u2714\u2764\u263A y") << Runs { { 1, 3 } };
+        QTest::newRow("asked for as emoji") << QStringLiteral("\u2611\uFE0F \u2764\uFE0F") << Runs {};
+        QTest::newRow("asked for as text") << QStringLiteral("\u2611\uFE0E") << Runs { { 0, 1 } };
+        QTest::newRow("a skin tone after") << QStringLiteral("\u261D\U0001F3FD") << Runs {};
+        QTest::newRow("a keycap") << QStringLiteral("1\uFE0F\u20E3 #\u20E3") << Runs {};
+        QTest::newRow("inside a joined sequence") << QStringLiteral("\U0001F3C3\u200D\u2642") << Runs {};
+        QTest::newRow("emoji by default") << QStringLiteral("\u26A1\U0001F44D\U0001F1EB\U0001F1F7") << Runs {};
+        QTest::newRow("beyond the basic plane") << QStringLiteral("a\U0001F321b") << Runs { { 1, 2 } };
+    }
+    void textPresentationRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextRuns, runs);
+        QCOMPARE(ColourEmojiFace::textPresentationRuns(text), runs);
+    }
+
     void pointSizes_data()
     {
         QTest::addColumn<double>("baseSize");

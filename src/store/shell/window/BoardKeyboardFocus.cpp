@@ -2,8 +2,8 @@
 
 #include "store/app/AppStore.h"
 #include "store/board/BoardLog.h"
-#include "store/board/Picks.h"
 #include "store/board/BoardSwipeHold.h"
+#include "store/board/Picks.h"
 #include "store/session/SessionState.h"
 
 #include <algorithm>
@@ -45,6 +45,12 @@ void BoardKeyboardFocus::setFocusedTarget(const std::optional<BoardFocusTarget> 
 SessionState *BoardKeyboardFocus::focusedState() const
 {
     return m_focusedState.data();
+}
+
+std::optional<BoardFocusStop> BoardKeyboardFocus::focusedStop() const
+{
+    const qsizetype at = m_focusedTarget ? indexOfTarget(m_lastStops, *m_focusedTarget) : -1;
+    return at < 0 ? std::nullopt : std::optional(m_lastStops.at(at));
 }
 
 bool BoardKeyboardFocus::isFocused(const SessionState &state) const
@@ -142,7 +148,8 @@ void BoardKeyboardFocus::reconcile(SessionState &state)
     setFocusedTarget(stops.first().target);
 }
 
-bool BoardKeyboardFocus::perform(const BoardKeyAction &action, SessionState &state, const QString &sessionID, AppStore &store)
+bool BoardKeyboardFocus::perform(
+    const BoardKeyAction &action, SessionState &state, const QString &sessionID, AppStore &store)
 {
     using K = BoardKeyAction::Kind;
     if (!isFocused(state))
@@ -180,8 +187,8 @@ bool BoardKeyboardFocus::perform(const BoardKeyAction &action, SessionState &sta
     return performOnStop(action, stops.at(at), state, sessionID, store);
 }
 
-bool BoardKeyboardFocus::performOnStop(
-    const BoardKeyAction &action, const BoardFocusStop &stop, SessionState &state, const QString &sessionID, AppStore &store)
+bool BoardKeyboardFocus::performOnStop(const BoardKeyAction &action, const BoardFocusStop &stop, SessionState &state,
+    const QString &sessionID, AppStore &store)
 {
     using K = BoardKeyAction::Kind;
     using T = BoardFocusTarget::Kind;
@@ -301,7 +308,8 @@ void BoardKeyboardFocus::setCopier(QObject *owner, std::function<void(const QStr
 bool toggleBoardPick(const QString &answer, SessionState &state, const QString &sessionID, AppStore &store)
 {
     if (store.isReadOnly()) {
-        logIgnoredBoardClick(QStringLiteral("pick"), QStringLiteral("the session is read-only answer ") + answer, sessionID);
+        logIgnoredBoardClick(
+            QStringLiteral("pick"), QStringLiteral("the session is read-only answer ") + answer, sessionID);
         return false;
     }
     const QList<Pick> picks = togglePick(state.draftPicks(), answer);

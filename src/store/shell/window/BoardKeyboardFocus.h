@@ -51,6 +51,8 @@ public:
     // Notifies only when the target changes.
     void setFocusedTarget(const std::optional<BoardFocusTarget> &target);
     [[nodiscard]] SessionState *focusedState() const;
+    // The focused stop as the board last listed it (its label names the element).
+    [[nodiscard]] std::optional<BoardFocusStop> focusedStop() const;
     [[nodiscard]] bool isFocused(const SessionState &state) const;
     // Focuses `target` on the board of `state`, remembering the board's stops.
     void focus(SessionState &state, const BoardFocusTarget &target);

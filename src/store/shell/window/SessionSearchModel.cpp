@@ -109,9 +109,11 @@ void SessionSearchModel::update(const QString &query, ServerHub *hub)
     QList<Target> targets;
     QPointer<ServerHub> weakHub(hub);
     if (hub) {
+        // The store's session calls: the demo's connection has no HTTP client
+        // of its own, and its server searches all the same.
         for (ServerConnection *c : hub->connections()) {
-            if (c->store().connection().isOnline() && c->api())
-                targets.append({ c->entry().id, c->displayName(), c->api() });
+            if (c->store().connection().isOnline() && c->store().api())
+                targets.append({ c->entry().id, c->displayName(), c->store().api() });
         }
     }
     update(query, std::move(targets), [weakHub](const SessionKey &key) -> std::optional<SessionInfo> {

@@ -6,6 +6,7 @@
 #include "ui/board/BoardMarkdownCache.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
+#include "ui/theme/ColourEmojiFace.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QPainter>
@@ -71,6 +72,8 @@ BoardInlineText BoardInlineText::make(
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     out.layout->setTextOption(option);
+    // Symbols that read as text (☑ beside ☐) draw in a text face.
+    ColourEmojiFace::addTextPresentation(shown, font, formats);
     out.layout->setFormats(formats);
     // Keeps the shaped glyphs after the layout, for drawing and for breaking the
     // lines again at another width.

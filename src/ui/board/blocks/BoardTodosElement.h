@@ -1,7 +1,8 @@
 #pragma once
 
 // The board's todo list in its list row: per todo a "•" delete glyph, the
-// state icon and the text, 3 points apart, tinted where its line changed.
+// state icon and the text, 3 points apart, tinted where its line changed, and
+// the keyboard focus ring round the todo it rests on.
 
 #include "ui/board/blocks/BoardPaintedLayout.h"
 #include "ui/board/list/BoardElement.h"
@@ -23,6 +24,11 @@ public:
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
     bool hover(std::optional<QPointF> point) override { return m_layout.hoverAt(point); }
     [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const override { return m_layout.accessibleParts(); }
+    // Each todo's ring, so the list shows the one the keyboard is on (the list may be taller than the view).
+    [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const override
+    {
+        return m_layout.focusFrame(target);
+    }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The state icon of a todo: its symbol name.

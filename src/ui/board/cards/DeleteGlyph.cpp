@@ -128,7 +128,8 @@ double place(BoardBlockPaint &paint, const QRectF &box, QPointF textAt, const QF
         }
         painter.restore();
     });
-    paint.layout.shows(glyph);
+    // The glyph is the element's delete control, read on its own as a button:
+    // it is not among the texts the row says.
     if (!target)
         return box.width();
     const QRectF hit = hitRect(paint, box);

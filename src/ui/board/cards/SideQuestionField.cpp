@@ -27,7 +27,6 @@ SideQuestionField::SideQuestionField(const QString &placeholder, bool hasSuperAs
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setAccessibleName(placeholder);
-    m_edit->setFont(appFont(TextStyle::callout));
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     m_ask = new SideChip(QStringLiteral("Ask"), true, this);
@@ -76,6 +75,11 @@ void SideQuestionField::setFocusReturn(FocusReturn *back)
 
 void SideQuestionField::applyLook()
 {
+    // The typed text follows the app's text size (View › Increase Font Size),
+    // as the drawn field it lies over does.
+    const QFont font = appFont(TextStyle::callout);
+    if (m_edit->font() != font)
+        m_edit->setFont(font);
     const bool dark = AppLook::current().isDark();
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
                               .arg(AppPalette::system(SystemColor::label, dark).name()));

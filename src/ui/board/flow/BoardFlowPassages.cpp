@@ -1,9 +1,8 @@
 #include "ui/board/flow/BoardFlowPassages.h"
 
+#include "net/text/GraphemeCut.h"
 #include "store/app/AppStore.h"
 #include "ui/board/BoardMarkdown.h"
-
-#include <QtCore/QTextBoundaryFinder>
 
 namespace halvery {
 
@@ -12,10 +11,8 @@ namespace {
 // A long command shown by its first 19 and last 20 user-perceived characters.
 QString commandDisplay(const QString &command)
 {
-    QList<qsizetype> starts;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, command);
-    for (qsizetype at = 0; at >= 0 && at < command.size(); at = finder.toNextBoundary())
-        starts << at;
+    QList<qsizetype> starts = GraphemeCut::boundaries(command);
+    starts.removeLast();
     if (starts.size() <= 40)
         return command;
     return command.left(starts.at(19)) + QChar(0x2026) + command.mid(starts.at(starts.size() - 20));

@@ -1,9 +1,9 @@
 #include "ui/board/list/BoardListCellContent.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/board/BoardRows.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/BoardLinkTargets.h"
@@ -11,6 +11,7 @@
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/theme/ColourEmojiFace.h"
 #include "wire/messages/AppToServer.h"
 
 #include <QtGui/QAccessible>
@@ -290,6 +291,8 @@ double BoardListCellContent::layOut(double width)
         QList<QTextLayout::FormatRange> linkFormats;
         for (const Element::Link &link : element->links)
             linkFormats.append({ link.start, link.length, linkFormat(element->linkTint) });
+        // A done task's ☑ draws in the text face, as the ☐ of an open one.
+        ColourEmojiFace::addTextPresentation(element->text, element->font, linkFormats);
         layout.setFormats(linkFormats);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -454,7 +457,8 @@ QList<BoardAccessiblePart> BoardListCellContent::filesParts() const
         part.identifier = filesIdentifier(button);
         part.name = button.name;
         part.frame = button.rect.translated(m_files->origin);
-        part.kind = AccessibleRowPart::Kind::button;
+        // Diff and Rendered are a choice of one: the mode shown is the one chosen.
+        part.kind = button.kind == Kind::mode ? AccessibleRowPart::Kind::choice : AccessibleRowPart::Kind::button;
         part.hint = button.hint;
         part.isEnabled = button.isEnabled;
         part.isSelected = button.kind == Kind::mode && button.isSelected;

@@ -6,18 +6,22 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/shell/window/FindBarState.h"
+#include "ui/board/BoardColumns.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
-#include "ui/board/BoardColumns.h"
 #include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/DetailAlerts.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace halvery {
 
@@ -65,8 +69,8 @@ BoardListPane::BoardListPane(
         else if (field == SessionState::Field::boardScrollRequest)
             performScrollRequest();
     });
-    m_lastScrollSerial = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial)
-                                                      : std::nullopt;
+    m_lastScrollSerial
+        = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial) : std::nullopt;
     // The Vim and navigation keys scroll the board through the window's requests.
     VimScroller scroller;
     scroller.reading = [this] {
@@ -103,6 +107,8 @@ BoardListPane::BoardListPane(
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
         scrollToFocusedRow();
+        // A screen reader follows the ring.
+        m_list->announceRing();
     });
 
     // The list area, and the board's text column in it; the upper arrow while it shows.
@@ -111,19 +117,25 @@ BoardListPane::BoardListPane(
         const std::optional<BoardCellEnvironment> &env = list->environment();
         if (!env)
             return { { QStringLiteral("boardList"), area } };
-        const QRectF column = BoardColumns::centered(area.width(), area.height(), env->isAlone(),
-            env->boardTypography, 0, QStringLiteral("boardContent"))
+        const QRectF column = BoardColumns::centered(
+            area.width(), area.height(), env->isAlone(), env->boardTypography, 0, QStringLiteral("boardContent"))
                                   .column;
         return { { QStringLiteral("boardList"), area }, { QStringLiteral("boardContent"), column } };
     });
     new ColumnFrameReporter(m_up, &m_shell, QStringLiteral("boardUnseenArrowUp"));
+    // Errors floating over the list: its rows keep clear of them.
+    connect(&ColumnFrames::of(m_shell), &ColumnFrames::changed, this, [this](const QString &name) {
+        if (name == DetailAlerts::kFloatingErrorsFrame)
+            keepClearOfErrors();
+    });
 
     applyEnvironment();
     takeCoordinator();
     boardChanged();
     placeArrows();
     // Find landings on this board, also one made while the pane was hidden or not made yet.
-    new FindScrollTarget(m_shell, FindPane::board, m_id,
+    new FindScrollTarget(
+        m_shell, FindPane::board, m_id,
         [this](const QString &anchor, const std::optional<QString> &) { landFind(anchor); }, this);
 }
 
@@ -207,9 +219,35 @@ void BoardListPane::applyEnvironment()
         env.findHighlight.query = find.query();
         env.findHighlight.current = find.current();
     }
-    m_list->configure(env, kTopInset);
+    m_list->configure(env, kTopInset + m_coveredTop);
     if (m_listFrames)
         m_listFrames->refresh();
+}
+
+void BoardListPane::keepClearOfErrors()
+{
+    // An error that floats over the top of the list (it comes late, so it
+    // moves nothing under the pointer) would cover the board's first rows
+    // until dismissed: the list's top inset grows by what it covers, so at
+    // the board's top those rows stand below it; read further down, the rows
+    // stay where they are and those under the error are a scroll away.
+    const ColumnFrames &frames = ColumnFrames::of(m_shell);
+    const std::optional<QRectF> errors = frames.frame(DetailAlerts::kFloatingErrorsFrame);
+    double covered = 0;
+    if (errors && m_list->isVisible()) {
+        const QRectF list(QPointF(m_list->mapTo(m_list->window(), QPoint())), QSizeF(m_list->size()));
+        if (errors->left() < list.right() && errors->right() > list.left() && errors->bottom() > list.top()
+            && errors->top() < list.top() + list.height() / 2)
+            covered = std::min(std::ceil(errors->bottom() - list.top()) + kErrorGap, list.height() / 2);
+    }
+    if (covered == m_coveredTop)
+        return;
+    const double delta = covered - m_coveredTop;
+    const double offset = m_list->offset();
+    m_coveredTop = covered;
+    applyEnvironment();
+    if (offset >= 1)
+        m_list->setOffset(std::max(0.0, offset + delta));
 }
 
 void BoardListPane::boardChanged()
@@ -291,7 +329,7 @@ void BoardListPane::performScrollRequest()
         return;
     m_lastScrollSerial = request->serial;
     m_list->scroll(request->target == BoardScrollRequest::Target::top ? BoardListScrollTarget::top()
-                                                                       : BoardListScrollTarget::bottom());
+                                                                      : BoardListScrollTarget::bottom());
 }
 
 void BoardListPane::landFind(const QString &anchor)
@@ -310,6 +348,7 @@ void BoardListPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeArrows();
+    keepClearOfErrors();
 }
 
 } // namespace halvery

@@ -30,6 +30,8 @@ class BoardListPane : public QWidget
     Q_OBJECT
 public:
     static constexpr double kTopInset = 10;
+    // Between an error floating over the list and the first row below it.
+    static constexpr double kErrorGap = 6;
     static constexpr int kArrowMargin = 8;
 
     BoardListPane(AppStore &store, ShellState &shell, QString sessionID, BoardRegistry &registry, Clock &clock,
@@ -51,6 +53,8 @@ private:
     // The board a swipe holds for the session, else the live one.
     [[nodiscard]] std::optional<BoardView> shownBoard() const;
     void applyEnvironment();
+    // The top inset follows what floating errors cover of the list.
+    void keepClearOfErrors();
     void boardChanged();
     void updateArrows();
     // Brings the board's keyboard focus into view, when it rests on this session.
@@ -76,6 +80,8 @@ private:
     JumpArrowButton *m_up = nullptr;
     JumpArrowButton *m_down = nullptr;
     ColumnFrameReporter *m_listFrames = nullptr;
+    // How much of the list's top floating errors cover.
+    double m_coveredTop = 0;
 };
 
 } // namespace halvery

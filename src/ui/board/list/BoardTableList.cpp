@@ -6,6 +6,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardLinkRoute.h"
+#include "ui/board/BoardMarkdown.h"
 #include "ui/board/ChangedFileDiffs.h"
 #include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -18,9 +19,11 @@
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/markdown/MarkdownColors.h"
+#include "ui/pointer/AppTextSelection.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -44,7 +47,7 @@ BoardTableList::BoardTableList(
 {
     AccessibleRowList::install("halvery::BoardTableList", QStringLiteral("Board"));
     setObjectName(QStringLiteral("board.scroll"));
-    setAccessibleName(QStringLiteral("board.scroll"));
+    setAccessibleName(QStringLiteral("Board"));
     setFocusPolicy(Qt::NoFocus);
     // The part that holds the Tab focus is ringed in the row.
     setProperty(FocusRingOverlay::kDrawsOwnRing, true);
@@ -54,6 +57,12 @@ BoardTableList::BoardTableList(
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
+    // A selection made elsewhere in the app (another list, a text view) drops this one.
+    AppTextSelection::join(this, [this] {
+        if (m_catcher->clear())
+            viewport()->update();
+        m_finishedSelection.finished(QString());
+    });
     // A changed file opened or shown otherwise, here or in another window: its row lays out anew.
     connect(&ChangedFileDiffs::shared(), &ChangedFileDiffs::changed, this, &BoardTableList::relayOutChangedFiles);
     m_passageQuestion = new PassageQuestionHost(viewport(), this);
@@ -98,6 +107,8 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
         const double top = offset();
         setInsets(topInset, kBottomInset);
         setOffset(top);
+        // The rows moved in the viewport: the live fields over them follow.
+        layoutPass();
     }
     // The changed files' fold, folded or unfolded here or in another window: the row lays out anew.
     if (m_watchedState != environment.state) {
@@ -471,7 +482,79 @@ QStringList BoardTableList::accessibleRowIDs() const
 QString BoardTableList::accessibleRowName(const QString &rowID) const
 {
     const BoardListCellContent *c = cell(rowID);
-    return c ? c->shownTexts().join(QLatin1Char('\n')) : QString();
+    if (!c)
+        return {};
+    // Each text once: a side-question thread under an item heads its card with
+    // the item's words, which the row has said already.
+    QStringList said;
+    for (const QString &text : c->shownTexts()) {
+        const QString words = text.simplified();
+        if (!words.isEmpty() && !said.contains(words))
+            said.append(words);
+    }
+    return said.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The part that stands for the element the board's keyboard ring rests on: an
+// option is its own part; any other element gets one of its own.
+QString ringPartIdentifier(const BoardFocusTarget &target)
+{
+    using K = BoardFocusTarget::Kind;
+    switch (target.kind) {
+    case K::pick:
+    case K::check:
+        return QStringLiteral("board.pick.") + target.text;
+    case K::section:
+        return QStringLiteral("board.focus.section.") + target.text;
+    case K::block:
+        return QStringLiteral("board.focus.block.%1").arg(target.number);
+    case K::item:
+        return QStringLiteral("board.focus.item.%1").arg(target.number);
+    case K::todo:
+        return QStringLiteral("board.focus.todo.%1").arg(target.number);
+    case K::run:
+        return QStringLiteral("board.focus.run.%1").arg(target.number);
+    case K::media:
+        return QStringLiteral("board.focus.media.%1").arg(target.number);
+    case K::copyBox:
+        return QStringLiteral("board.focus.copy.%1").arg(target.number);
+    case K::status:
+        break;
+    }
+    return QStringLiteral("board.focus.status");
+}
+
+} // namespace
+
+std::optional<BoardTableList::Ring> BoardTableList::ringIn(const QString &rowID) const
+{
+    const BoardKeyboardFocus *keys = m_environment ? m_environment->boardKeys : nullptr;
+    const SessionState *state = m_environment ? m_environment->state : nullptr;
+    const BoardListCellContent *c = cell(rowID);
+    if (!keys || !state || !c || !keys->isFocused(*state) || !keys->focusedTarget())
+        return std::nullopt;
+    const BoardFocusTarget target = *keys->focusedTarget();
+    const std::optional<QRectF> frame = c->focusFrame(target);
+    if (!frame)
+        return std::nullopt;
+    const std::optional<BoardFocusStop> stop = keys->focusedStop();
+    return Ring { ringPartIdentifier(target), frame->translated(rowRect(rowID).topLeft()),
+        stop ? BoardMarkdown::plainText(stop->label).simplified() : QString() };
+}
+
+void BoardTableList::announceRing()
+{
+    if (!QAccessible::isActive())
+        return;
+    layoutCells();
+    for (const ChatVisibleRow &row : visibleRows()) {
+        if (const std::optional<Ring> ring = ringIn(row.id)) {
+            AccessibleRowList::partFocused(this, row.id, ring->identifier);
+            return;
+        }
+    }
 }
 
 QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID) const
@@ -480,6 +563,8 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
     if (!c)
         return {};
     const QPointF origin = rowRect(rowID).topLeft();
+    const std::optional<Ring> ring = ringIn(rowID);
+    bool ringShown = false;
     QList<AccessibleRowPart> parts;
     for (const BoardAccessiblePart &part : c->accessibleParts()) {
         AccessibleRowPart shown;
@@ -493,6 +578,20 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
         shown.isEnabled = part.isEnabled;
         shown.isExpanded = part.isExpanded;
         shown.isFocused = hasFocus() && rowID == m_tabRow && part.identifier == m_tabPart;
+        if (ring && part.identifier == ring->identifier) {
+            shown.isFocused = true;
+            ringShown = true;
+        }
+        parts.append(shown);
+    }
+    // The element the ring is on, read as the text it starts with.
+    if (ring && !ringShown) {
+        AccessibleRowPart shown;
+        shown.identifier = ring->identifier;
+        shown.name = ring->name;
+        shown.rect = ring->frame.toAlignedRect();
+        shown.kind = AccessibleRowPart::Kind::text;
+        shown.isFocused = true;
         parts.append(shown);
     }
     return parts;
@@ -641,6 +740,8 @@ void BoardTableList::cellElementChanged()
             m_isElementLayoutQueued = false;
             layoutCells();
             viewport()->update();
+            // A mode chosen (here or in another window) shows now.
+            AccessibleRowList::choicesChanged(this);
         },
         Qt::QueuedConnection);
 }

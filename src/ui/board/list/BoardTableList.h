@@ -22,6 +22,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardListPlatformList.h"
 #include "ui/board/list/BoardRowHeightKey.h"
+#include "ui/keys/KeyFocus.h"
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 #include "ui/pointer/FinishedSelection.h"
@@ -48,7 +49,8 @@ class SessionState;
 class BoardTableList final : public VirtualRowList,
                              public BoardListPlatformList,
                              public BoardListFindAnchors,
-                             public AccessibleRows
+                             public AccessibleRows,
+                             public KeyFocus::FocusedParts
 {
     Q_OBJECT
 public:
@@ -86,7 +88,10 @@ public:
     [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return cell(rowID) != nullptr; }
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &rowID) const override { return rowID; }
-    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override
+    {
+        return rowRect(rowID).toAlignedRect();
+    }
     // The row's options, picked or not, with their pick action.
     [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
     void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
@@ -128,8 +133,14 @@ public:
     // focus `target` in row `rowID`, the whole row when it fits; false when the
     // row does not show the target now (it lies outside the laid-out rows).
     bool revealFocus(const QString &rowID, const BoardFocusTarget &target);
+    // Tells assistive technology which element the board's keyboard ring rests
+    // on (read as a part of its row), when the ring is on this list's session.
+    void announceRing();
+
     // The row part that holds the list's Tab focus (row id, part identifier); empty when none.
     [[nodiscard]] std::pair<QString, QString> tabPart() const { return { m_tabRow, m_tabPart }; }
+    // KeyFocus::FocusedParts: a changed file's button holds the Tab ring (Space and Return press it).
+    [[nodiscard]] bool holdsFocusedPart() const override;
 
 Q_SIGNALS:
     // A link in a row was clicked; the pane routes it.
@@ -191,6 +202,15 @@ private:
     [[nodiscard]] QList<std::pair<QString, QString>> tabStops();
     void setTabPart(const QString &rowID, const QString &identifier);
     [[nodiscard]] std::optional<BoardAccessiblePart> tabPartOf(const QString &rowID) const;
+    // The part of row `rowID` the board's keyboard ring rests on: its identifier,
+    // where it lies in the viewport and what it reads; none when the ring is elsewhere.
+    struct Ring
+    {
+        QString identifier;
+        QRectF frame;
+        QString name;
+    };
+    [[nodiscard]] std::optional<Ring> ringIn(const QString &rowID) const;
 
     QString m_sessionID;
     QPointer<BoardListCoordinator> m_coordinator;

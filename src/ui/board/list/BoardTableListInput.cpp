@@ -11,6 +11,7 @@
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/kit/list/AccessibleRows.h"
+#include "ui/pointer/AppTextSelection.h"
 
 #include <QtCore/QLineF>
 #include <QtGui/QClipboard>
@@ -95,14 +96,18 @@ void BoardTableList::mousePressEvent(QMouseEvent *event)
     if (TextSelection::continuesDoubleClick(
             std::exchange(m_doubleClick, std::nullopt), event->timestamp(), event->position())
         && m_catcher->selectParagraph(rowID, c->selectableTexts(), local)) {
+        AppTextSelection::claim(this);
         m_press->isDouble = true;
         m_press->selectedParagraph = true;
         setFocus(Qt::MouseFocusReason);
         viewport()->update();
         return;
     }
-    if (m_catcher->press(rowID, c->selectableTexts(), local, event->modifiers() & Qt::ShiftModifier))
+    // A press in a text starts the app's one selection.
+    if (m_catcher->press(rowID, c->selectableTexts(), local, event->modifiers() & Qt::ShiftModifier)) {
+        AppTextSelection::claim(this);
         setFocus(Qt::MouseFocusReason);
+    }
     viewport()->update();
 }
 
@@ -118,8 +123,10 @@ void BoardTableList::mouseDoubleClickEvent(QMouseEvent *event)
     if (!c)
         return;
     const QString rowID = m_entries.at(row).id();
-    if (m_catcher->selectWord(rowID, c->selectableTexts(), event->position() - rowRect(rowID).topLeft()))
+    if (m_catcher->selectWord(rowID, c->selectableTexts(), event->position() - rowRect(rowID).topLeft())) {
+        AppTextSelection::claim(this);
         viewport()->update();
+    }
 }
 
 bool BoardTableList::isPlainClick(const std::optional<Press> &press, QPointF release)
@@ -252,6 +259,11 @@ void BoardTableList::copySelection() const
 {
     if (m_catcher->hasSelection())
         QGuiApplication::clipboard()->setText(m_catcher->selectedText());
+}
+
+bool BoardTableList::holdsFocusedPart() const
+{
+    return hasFocus() && !m_tabRow.isEmpty() && tabPartOf(m_tabRow).has_value();
 }
 
 void BoardTableList::keyPressEvent(QKeyEvent *event)

@@ -244,18 +244,24 @@ void BoardPdfView::renderNext()
     // The view may close while the page draws: the job keeps the document,
     // and the result is dropped unless the view is still there.
     QPointer<BoardPdfView> self(this);
-    boardMediaJobs().start([document = m_document, next, box, ratio, generation, self] {
-        QImage image = forPainting(document->page(next, box), ratio);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, next, generation, image = std::move(image)]() mutable {
-                if (self)
-                    self->finished(next, generation, std::move(image));
-                else
-                    releaseOffThread(std::move(image));
-            },
-            Qt::QueuedConnection);
-    });
+    // Keyed by the document: its pages draw one at a time (its helper answers
+    // one request at a time), so a PDF shown in several places, however slow
+    // or hostile, holds one board-media slot and the others' media go on.
+    const void *key = m_document.get();
+    boardMediaJobs().start(
+        [document = m_document, next, box, ratio, generation, self] {
+            QImage image = forPainting(document->page(next, box), ratio);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, next, generation, image = std::move(image)]() mutable {
+                    if (self)
+                        self->finished(next, generation, std::move(image));
+                    else
+                        releaseOffThread(std::move(image));
+                },
+                Qt::QueuedConnection);
+        },
+        key);
 }
 
 void BoardPdfView::finished(int index, quint64 generation, QImage image)

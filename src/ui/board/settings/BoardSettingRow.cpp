@@ -134,7 +134,9 @@ void BoardSettingRow::build()
         m_flag = new QCheckBox(this);
         m_flag->setObjectName(QStringLiteral("boardSetting.flag"));
         m_flag->setAccessibleName(title);
-        connect(m_flag, &QAbstractButton::clicked, this, [this](bool on) {
+        // A click, Space and a screen reader's toggle alike; refresh()
+        // shows the value without telling this.
+        connect(m_flag, &QAbstractButton::toggled, this, [this](bool on) {
             refresh();
             if (m_onSet)
                 m_onSet(BoardConfigValue::fromFlag(on));

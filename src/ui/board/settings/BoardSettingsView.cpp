@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-BoardSettingsView::BoardSettingsView(AppStore &store, const QString &id, QWidget *parent, QSettings *settings)
+BoardSettingsView::BoardSettingsView(AppStore &store, const QString &id, QWidget *parent, SettingsFile *settings)
     : QDialog(parent)
     , m_model(new BoardSettingsModel(store, id, this))
     , m_store(&store)
@@ -129,7 +129,7 @@ BoardSettingsView::~BoardSettingsView()
         m_question->deleteLater();
 }
 
-BoardSettingsView *BoardSettingsView::present(AppStore &store, const QString &id, QWidget *host, QSettings *settings)
+BoardSettingsView *BoardSettingsView::present(AppStore &store, const QString &id, QWidget *host, SettingsFile *settings)
 {
     auto *sheet = new BoardSettingsView(store, id, host ? host->window() : nullptr, settings);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -310,8 +310,8 @@ void BoardSettingsView::refresh()
             lineLayout->setContentsMargins(0, 0, 0, 0);
             lineLayout->setSpacing(4);
             auto *icon = new QLabel(line);
-            icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), QSizeF(11, 11), caution,
-                devicePixelRatioF()));
+            icon->setPixmap(Symbols::pixmap(
+                QStringLiteral("exclamationmark.triangle.fill"), QSizeF(11, 11), caution, devicePixelRatioF()));
             lineLayout->addWidget(icon, 0, Qt::AlignTop);
             QLabel *label = formCaption(problem, TextTone::caution, line);
             label->setObjectName(QStringLiteral("boardSettings.problem"));

@@ -17,11 +17,12 @@ class QLabel;
 class QMessageBox;
 class QPushButton;
 class QScrollArea;
-class QSettings;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace halvery {
+
+class SettingsFile;
 
 class AppStore;
 class BoardPromptsView;
@@ -37,11 +38,11 @@ class BoardSettingsView : public QDialog
     Q_OBJECT
 public:
     // `settings` remembers the sheet's size (none: the ideal size).
-    BoardSettingsView(AppStore &store, const QString &id, QWidget *parent = nullptr, QSettings *settings = nullptr);
+    BoardSettingsView(AppStore &store, const QString &id, QWidget *parent = nullptr, SettingsFile *settings = nullptr);
     ~BoardSettingsView() override;
 
     // Opens the sheet over `host`'s window, window-modal; it deletes itself on close.
-    static BoardSettingsView *present(AppStore &store, const QString &id, QWidget *host, QSettings *settings);
+    static BoardSettingsView *present(AppStore &store, const QString &id, QWidget *host, SettingsFile *settings);
 
     [[nodiscard]] BoardSettingsModel &model() const { return *m_model; }
     [[nodiscard]] bool hasUnsavedPrompt() const { return m_unsavedPrompt; }

@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/pointer/AppTextSelection.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QLoggingCategory>
@@ -88,6 +89,11 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     // The chat pane rings it while it has the keyboard.
     setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     setInsets(kContentInset, kContentInset);
+    // A selection made elsewhere in the app (another list, a text view) drops this one.
+    AppTextSelection::join(this, [this] {
+        clearSelection();
+        m_finishedSelection.finished(QString());
+    });
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -660,6 +666,14 @@ QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) 
         parts << part;
     }
     return parts;
+}
+
+void ChatListView::announceFocusedButton()
+{
+    const ChatRowCell *c = cell(m_focusRow);
+    const QList<ChatRowCell::Button> buttons = c ? c->buttons() : QList<ChatRowCell::Button> {};
+    if (m_focusButton >= 0 && m_focusButton < buttons.size())
+        AccessibleRowList::partFocused(this, m_focusRow, buttonPartIdentifier(buttons[m_focusButton], m_focusButton));
 }
 
 void ChatListView::accessibleRowPartAction(const QString &rowID, const QString &identifier)

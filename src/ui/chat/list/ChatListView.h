@@ -21,6 +21,7 @@
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
+#include "ui/keys/KeyFocus.h"
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 #include "ui/markdown/TextSelection.h"
@@ -45,7 +46,8 @@ struct ChatListEntry;
 class ChatListView final : public VirtualRowList,
                            public ChatListPlatformList,
                            public ChatListInnerAnchors,
-                           public AccessibleRows
+                           public AccessibleRows,
+                           public KeyFocus::FocusedParts
 {
     Q_OBJECT
 public:
@@ -123,6 +125,9 @@ public:
     // The area the list painted anew from its rows so far, in square points (for
     // benchmarks: a scroll moves the painted pixels and paints only what it uncovers).
     [[nodiscard]] double repaintedArea() const { return m_repaintedArea; }
+
+    // KeyFocus::FocusedParts: a row's button holds the Tab ring (Space and Return press it).
+    [[nodiscard]] bool holdsFocusedPart() const override { return hasFocus() && m_focusButton >= 0; }
 
     // AccessibleRows
     [[nodiscard]] QStringList accessibleRowIDs() const override;
@@ -265,6 +270,8 @@ private:
     void updateHover(QPointF viewportPoint);
     void openLink(const QUrl &url);
     void activateFocusedButton();
+    // Tells assistive technology which row button took the Tab focus.
+    void announceFocusedButton();
     void updateSelectionText();
     // Moves a drag into the other cells of the anchor's table; answers whether the
     // selection spans cells.

@@ -13,6 +13,7 @@
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/rows/ChatCardLayout.h"
 #include "ui/kit/Clipboard.h"
+#include "ui/pointer/AppTextSelection.h"
 
 #include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
@@ -207,6 +208,7 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
         const std::optional<int> index = element->characterIndex(hit.local);
         if (index && element->text()) {
             clearSelection();
+            AppTextSelection::claim(this);
             m_selectionRow = m_pressRow;
             m_selectionElement = cellHit.element;
             const auto [start, length] = TextSelection::paragraphRange(element->text()->text(), *index);
@@ -226,6 +228,8 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
         m_selectionElement = cellHit.element;
     }
     m_spanCursor.reset();
+    // A press in a text starts the app's one selection.
+    AppTextSelection::claim(this);
     m_selection.press(hit.local, element->cursorPosition(hit.local), extends);
     redraw();
 }
@@ -317,6 +321,7 @@ void ChatListView::mouseDoubleClickEvent(QMouseEvent *event)
     if (!index || !element->text())
         return;
     clearSelection();
+    AppTextSelection::claim(this);
     m_selectionRow = hit.cell->rowID();
     m_selectionElement = cellHit.element;
     const auto [start, length] = TextSelection::wordRange(element->text()->text(), *index);
@@ -598,6 +603,7 @@ bool ChatListView::focusNextPrevChild(bool next)
     if (ChatRowCell *c = cell(m_focusRow))
         c->focusedButton = m_focusButton;
     redraw();
+    announceFocusedButton();
     return true;
 }
 

@@ -89,6 +89,8 @@ public:
         switch (found ? found->kind : AccessibleRowPart::Kind::item) {
         case AccessibleRowPart::Kind::button:
             return QAccessible::Button;
+        case AccessibleRowPart::Kind::choice:
+            return QAccessible::RadioButton;
         case AccessibleRowPart::Kind::text:
             return QAccessible::StaticText;
         case AccessibleRowPart::Kind::image:
@@ -116,6 +118,13 @@ public:
             s.focusable = found->isEnabled;
             s.focused = found->isFocused;
             break;
+        case AccessibleRowPart::Kind::choice:
+            s.focusable = found->isEnabled;
+            s.focused = found->isFocused;
+            s.checkable = true;
+            s.checked = found->isSelected;
+            m_toldChosen = found->isSelected;
+            break;
         case AccessibleRowPart::Kind::text:
         case AccessibleRowPart::Kind::image:
             s.readOnly = true;
@@ -126,6 +135,11 @@ public:
             break;
         }
         s.disabled = !found->isEnabled;
+        // A part the list's keyboard ring rests on (a board element) is focused, whatever it is.
+        if (found->isFocused) {
+            s.focusable = true;
+            s.focused = true;
+        }
         if (found->isExpanded)
             setExpanded(s, *found->isExpanded);
         return s;
@@ -138,8 +152,12 @@ public:
     QStringList actionNames() const override
     {
         const std::optional<AccessibleRowPart> found = part();
-        return found && found->isEnabled && !found->actionName.isEmpty() ? QStringList { found->actionName }
-                                                                         : QStringList {};
+        if (!found || !found->isEnabled || found->actionName.isEmpty())
+            return {};
+        // A choice is chosen by its toggle as by its press.
+        if (found->kind == AccessibleRowPart::Kind::choice && found->actionName != toggleAction())
+            return { found->actionName, toggleAction() };
+        return { found->actionName };
     }
     void doAction(const QString &actionName) override
     {
@@ -148,12 +166,26 @@ public:
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
     [[nodiscard]] const QString &identifier() const { return m_identifier; }
+    // For a choice the reader has read: whether it is chosen now, when that
+    // differs from what the reader was last told (it is told now).
+    [[nodiscard]] std::optional<bool> takeChosenChange()
+    {
+        if (!m_toldChosen) // not read as a choice: nothing to tell
+            return std::nullopt;
+        const std::optional<AccessibleRowPart> found = part();
+        if (!found || found->kind != AccessibleRowPart::Kind::choice || *m_toldChosen == found->isSelected)
+            return std::nullopt;
+        m_toldChosen = found->isSelected;
+        return found->isSelected;
+    }
 
 private:
     QPointer<QWidget> m_list;
     AccessibleRows *m_rows;
     QString m_rowID;
     QString m_identifier;
+    // What the reader last read of a choice's state.
+    mutable std::optional<bool> m_toldChosen;
 };
 
 class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
@@ -265,6 +297,16 @@ public:
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
     [[nodiscard]] const QString &rowID() const { return m_rowID; }
+    // The parts the reader has asked for.
+    [[nodiscard]] QList<PartAccessible *> readParts() const
+    {
+        QList<PartAccessible *> parts;
+        for (const QAccessible::Id id : std::as_const(m_partIDs)) {
+            if (auto *part = dynamic_cast<PartAccessible *>(QAccessible::accessibleInterface(id)))
+                parts.append(part);
+        }
+        return parts;
+    }
 
 private:
     QPointer<QWidget> m_list;
@@ -318,6 +360,16 @@ public:
     {
         const auto *row = dynamic_cast<const RowAccessible *>(child);
         return row ? int(m_rows->accessibleRowIDs().indexOf(row->rowID())) : -1;
+    }
+    // The rows the reader has asked for, in view or not.
+    [[nodiscard]] QList<RowAccessible *> readRows() const
+    {
+        QList<RowAccessible *> rows;
+        for (const QAccessible::Id id : std::as_const(m_ids)) {
+            if (auto *row = dynamic_cast<RowAccessible *>(QAccessible::accessibleInterface(id)))
+                rows.append(row);
+        }
+        return rows;
     }
 
 private:
@@ -383,6 +435,25 @@ void AccessibleRowList::rowsChanged(QWidget *list)
         return;
     QAccessibleEvent event(list, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleRowList::choicesChanged(QWidget *list)
+{
+    if (!QAccessible::isActive() || !list)
+        return;
+    const auto *shown = dynamic_cast<const ListAccessible *>(QAccessible::queryAccessibleInterface(list));
+    if (!shown)
+        return;
+    for (const RowAccessible *row : shown->readRows()) {
+        for (PartAccessible *part : row->readParts()) {
+            if (!part->takeChosenChange())
+                continue;
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(part, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void AccessibleRowList::currentChanged(QWidget *list, const QString &rowID)

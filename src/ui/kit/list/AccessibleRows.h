@@ -3,9 +3,11 @@
 // Painted lists for assistive technology: a list whose children are the rows in
 // view, each named by its content, valued by its row id and placed where it is
 // painted. A row may have parts read on their own: a pickable option (named,
-// valued by its identifier, selected or not) or a button (named, with a hint,
-// focused or not, enabled or not), each with one named action; or what is
-// only read: a text, an image, or a busy indicator (a spinner, read as an
+// valued by its identifier, selected or not), a button (named, with a hint,
+// focused or not, enabled or not), each with one named action, or one of a
+// choice of buttons of which one is chosen (a mode switch: read as a radio
+// button, checked while chosen, chosen by its press or its toggle); or what
+// is only read: a text, an image, or a busy indicator (a spinner, read as an
 // indefinite progress bar that is busy). A row, or a part, that folds
 // and unfolds what it heads carries the expandable state with expanded or
 // collapsed. A list with a current row (a highlight moved by the keys of a
@@ -31,16 +33,16 @@ namespace halvery {
 
 struct AccessibleRowPart
 {
-    enum class Kind { item, button, text, image, busy };
+    enum class Kind { item, button, choice, text, image, busy };
 
     QString identifier;
     QString name;
     QRect rect; // in the coordinates of the list's viewport
-    bool isSelected = false;
+    bool isSelected = false; // an item: selected; a choice: the one chosen
     QString actionName; // empty: no action
     Kind kind = Kind::item; // how it is read: a pickable item, a button, ...
     QString hint; // what its action does
-    bool isFocused = false; // holds the list's keyboard focus
+    bool isFocused = false; // holds the list's keyboard focus (its Tab focus or its own ring)
     std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
     bool isEnabled = true; // a control that takes no action now stays, disabled
 };
@@ -101,6 +103,9 @@ void install(const char *className, const QString &name);
 void partFocused(QWidget *list, const QString &rowID, const QString &identifier);
 // Tells assistive technology that `list` has other rows now.
 void rowsChanged(QWidget *list);
+// Tells assistive technology which parts of `list`'s rows that it has read
+// were chosen or unchosen since (a mode chosen in any way, in any window).
+void choicesChanged(QWidget *list);
 // Tells assistive technology that row `rowID` of `list` became the current row
 // (no row: none is).
 void currentChanged(QWidget *list, const QString &rowID);

@@ -5,10 +5,16 @@
 //   store_test_child cachewrite <folder>
 //     rewrites one big meta file over and over, saying "writing N" right
 //     before each write, until it is killed.
+//   store_test_child settingsquit <folder>
+//     says "ready" and waits for SIGTERM; its quit flush then changes the
+//     preferences (prefs.json) and an INI settings file (state.ini) in
+//     <folder>, a few megabytes of them, and the process ends.
 
+#include "store/StoreSamples.h"
 #include "store/cache/DraftQuitFlush.h"
 #include "store/cache/SnapshotCache.h"
-#include "store/StoreSamples.h"
+#include "store/prefs/Preferences.h"
+#include "store/prefs/SettingsFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -56,6 +62,43 @@ int quitFlush(QCoreApplication &app)
     return app.exec();
 }
 
+// What the quit writes last: state that must reach the disk although the
+// process ends right after.
+class SettingsAtQuit final : public DraftFlushTarget
+{
+public:
+    explicit SettingsAtQuit(const QString &folder)
+        : m_prefs(QDir(folder).filePath(QStringLiteral("prefs.json")))
+        , m_state(QDir(folder).filePath(QStringLiteral("state.ini")))
+    {
+    }
+    void saveOpenDrafts() override
+    {
+        for (int i = 0; i < 40; ++i) {
+            const QString big(64 * 1024, QLatin1Char(char('a' + i % 26)));
+            m_prefs.setValue(QStringLiteral("part%1").arg(i), big);
+            m_state.setValue(QStringLiteral("part%1").arg(i), big);
+        }
+        m_prefs.setValue(QStringLiteral("last"), 40);
+        m_state.setValue(QStringLiteral("last"), 40);
+    }
+
+private:
+    Preferences m_prefs;
+    SettingsFile m_state;
+};
+
+int settingsQuit(QCoreApplication &app, const QString &folder)
+{
+    // Never destroyed, as the app's own settings files live on to the
+    // process's end: only the end's wait for the writer keeps their writes.
+    auto *settings = new SettingsAtQuit(folder);
+    DraftQuitFlush::install([settings] { return QList<DraftFlushTarget *> { settings }; });
+    std::puts("ready");
+    std::fflush(stdout);
+    return app.exec();
+}
+
 int cacheWrite(const QString &folder)
 {
     SnapshotFiles files(folder);
@@ -83,5 +126,7 @@ int main(int argc, char **argv)
         return quitFlush(app);
     if (mode == u"cachewrite")
         return cacheWrite(folder);
+    if (mode == u"settingsquit")
+        return settingsQuit(app, folder);
     return 2;
 }

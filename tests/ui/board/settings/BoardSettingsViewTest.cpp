@@ -15,6 +15,7 @@
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -92,7 +93,8 @@ void hover(QWidget *row, bool inside)
 QMessageBox *openBox(QWidget *owner, const QString &name)
 {
     QMessageBox *box = nullptr;
-    static_cast<void>(QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>(name)) && box->isVisible(); }, 2000));
+    static_cast<void>(
+        QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>(name)) && box->isVisible(); }, 2000));
     return box;
 }
 
@@ -139,9 +141,10 @@ private Q_SLOTS:
             row->resetButton()->click();
             QCOMPARE(probe.resets, 1);
         }
-        QCOMPARE(row->dot()->accessibleName(), !isSet ? QString()
-                : project                             ? QStringLiteral("Set for this project")
-                                                      : QStringLiteral("Changed from the default"));
+        QCOMPARE(row->dot()->accessibleName(),
+            !isSet        ? QString()
+                : project ? QStringLiteral("Set for this project")
+                          : QStringLiteral("Changed from the default"));
         hover(row.get(), false);
         QVERIFY(!row->resetButton()->isVisible());
         // Read-only disables the control only.
@@ -210,6 +213,40 @@ private Q_SLOTS:
         QCOMPARE(row->contextMenuTitles().size(), 1);
     }
 
+    // The on/off switch answers a click, Space and a screen reader's toggle
+    // alike: one set of the other value, the switch showing the current one
+    // until the answer comes.
+    void flagAnswersEveryWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click") << "click";
+        QTest::newRow("space") << "space";
+        QTest::newRow("accessible toggle") << "accessible toggle";
+    }
+    void flagAnswersEveryWay()
+    {
+        QFETCH(QString, way);
+        RowProbe probe;
+        auto row = probe.make(boardOption(QStringLiteral("activityAutoUpdate"), QStringLiteral("Activity"),
+                                  BoardConfigSettingKind::boolean, BoardConfigValue::fromFlag(true), true),
+            BoardConfigScope::global);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QAbstractButton *flag = row->flagSwitch();
+        if (way == u"click") {
+            QTest::mouseClick(flag, Qt::LeftButton, {}, QPoint(flag->width() / 2, flag->height() / 2));
+        } else if (way == u"space") {
+            flag->setFocus();
+            QTest::keyClick(flag, Qt::Key_Space);
+        } else {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(flag);
+            QVERIFY(read && read->actionInterface());
+            read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QCOMPARE(probe.sets, QList<BoardConfigValue> { BoardConfigValue::fromFlag(false) });
+        QVERIFY(flag->isChecked());
+    }
+
     void sheetShowsEditsAndResets()
     {
         BoardStoreFixture f;
@@ -232,7 +269,8 @@ private Q_SLOTS:
         // A row change goes out for the shown scope.
         sheet.row(QStringLiteral("activityAutoUpdate"))->flagSwitch()->click();
         QCOMPARE(f.boardMessages().last(),
-            jsonObject(R"({"type":"board.config.set","id":"s1","scope":"global","values":{"activityAutoUpdate":false}})"));
+            jsonObject(
+                R"({"type":"board.config.set","id":"s1","scope":"global","values":{"activityAutoUpdate":false}})"));
         // Reset all asks first.
         QApplication::setActiveWindow(&sheet);
         sheet.resetButton()->click();
@@ -246,8 +284,8 @@ private Q_SLOTS:
         // Picking the project asks for it and waits for its answer.
         sheet.scopeButton(BoardConfigScope::project)->click();
         QVERIFY(sheet.loading()->isVisible());
-        QCOMPARE(sheet.caption()->text(),
-            QStringLiteral("Overrides for ~/code/app. Everything else follows All projects."));
+        QCOMPARE(
+            sheet.caption()->text(), QStringLiteral("Overrides for ~/code/app. Everything else follows All projects."));
         f.answer(boardConfig(BoardConfigScope::project));
         QCOMPARE(sheet.resetButton()->text(), QStringLiteral("Remove project overrides"));
         QCOMPARE(sheet.caption()->toolTip(), QStringLiteral("/home/u/code/app/.board.json"));
@@ -337,8 +375,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.captionMenuTitles(),
             offered ? QStringList { QStringLiteral("Show in File Manager") } : QStringList {});
         sheet.showInFileManager();
-        QCOMPARE(reveal.shown,
-            offered ? QStringList { QStringLiteral("/home/u/.config/board.json") } : QStringList {});
+        QCOMPARE(reveal.shown, offered ? QStringList { QStringLiteral("/home/u/.config/board.json") } : QStringList {});
         FileManagerReveal::setShared(nullptr);
     }
 
@@ -395,8 +432,8 @@ private Q_SLOTS:
         // Ctrl+S saves; then the keys close again.
         QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!sheet.hasUnsavedPrompt());
-        QVERIFY(f.boardMessages().last().value(QStringLiteral("values")).toObject().contains(
-            QStringLiteral("btwPrompt")));
+        QVERIFY(
+            f.boardMessages().last().value(QStringLiteral("values")).toObject().contains(QStringLiteral("btwPrompt")));
         page->backButton()->click();
         QVERIFY(!sheet.promptsPage());
         QVERIFY(sheet.doneBar()->isVisible());
@@ -460,8 +497,9 @@ private Q_SLOTS:
                 sheet.scopeButton(BoardConfigScope::global)->click(), f.answer(global);
             if (page.startsWith(QLatin1String("prompts"))) {
                 sheet.promptsLink()->click();
-                sheet.promptsPage()->model().setText(
-                    page.endsWith(QLatin1String("blank")) ? QStringLiteral("  ") : QStringLiteral("Answer briefly, please."));
+                sheet.promptsPage()->model().setText(page.endsWith(QLatin1String("blank"))
+                        ? QStringLiteral("  ")
+                        : QStringLiteral("Answer briefly, please."));
             }
             QApplication::processEvents();
             const QImage image = sheet.grab().toImage();
@@ -470,7 +508,8 @@ private Q_SLOTS:
             const QString folder
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
             QVERIFY(QDir().mkpath(folder));
-            QVERIFY(image.save(folder + QStringLiteral("/board-settings-%1-%2.png").arg(page, dark ? "dark" : "light")));
+            QVERIFY(
+                image.save(folder + QStringLiteral("/board-settings-%1-%2.png").arg(page, dark ? "dark" : "light")));
         }
     }
 };

@@ -1,21 +1,39 @@
 // The chat list's buttons and pointer conveniences in its pane: "New messages" (to the
 // divider, then the end; one press when the new messages fit below it; the focus back
 // where the person typed once it goes), Shift with the wheel over a wide block, and
-// finished selections reaching the clipboard and X11's primary selection.
+// finished selections reaching the clipboard and X11's primary selection, and Space
+// on a row button Tab rings with the app's key filters in place.
 
 #include "ChatListFixture.h"
+#include "support/ScreenReaderOn.h"
 #include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatTextElement.h"
+#include "ui/keys/AppKeyFilters.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 using namespace halvery;
 using namespace halvery::test;
+
+namespace {
+
+// The replies end their turns (a reply shows its buttons once its turn is over).
+QList<ChatItem> closedTurns(QList<ChatItem> chat)
+{
+    for (ChatItem &it : chat) {
+        if (it.kind == ChatItemKind::claude)
+            it.workedMs = 12'000;
+    }
+    return chat;
+}
+
+} // namespace
 
 class ChatListInputTest : public QObject
 {
@@ -226,6 +244,102 @@ private Q_SLOTS:
         const QPointF prose = cell->texts().first()->origin;
         shiftWheel(QPointF(prose.x() + 2, row.top() + prose.y() + 4).toPoint(), 120);
         QVERIFY(p.list().offset() < offset);
+    }
+
+    // With the app's key filters round the window (its key monitor takes Space
+    // as page down), Space presses the row button Tab ringed, as Return does;
+    // with no button ringed Space pages.
+    void spaceAndReturnPressTheRingedButtonWithTheAppKeys()
+    {
+        ChatPaneFixture p;
+        p.setChat(closedTurns(conversation(40)));
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        AppKeyFilters filters(p.window, p.shell, *p.f.store, p.pane);
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        p.settle();
+        ChatListView &list = p.list();
+        list.setFocus(Qt::OtherFocusReason);
+        QVERIFY(list.hasFocus());
+        const auto ringed = [&]() -> std::pair<ChatRowCell *, ChatRowCell::Button> {
+            for (const ChatVisibleRow &row : list.visibleRows()) {
+                ChatRowCell *cell = list.cell(row.id);
+                if (cell && cell->focusedButton >= 0)
+                    return { cell, cell->buttons().value(cell->focusedButton) };
+            }
+            return { nullptr, {} };
+        };
+        // Space with no button ringed pages down (from well above the end).
+        for (int i = 0; i < 40; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        p.settle();
+        const double top = list.offset();
+        QTest::keyClick(&list, Qt::Key_Space);
+        p.settle();
+        QVERIFY2(list.offset() > top, qPrintable(QStringLiteral("%1 -> %2").arg(top).arg(list.offset())));
+        QVERIFY(list.hasFocus());
+
+        for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+            bool reached = false;
+            for (int i = 0; i < 40 && !reached; ++i) {
+                QTest::keyClick(&list, Qt::Key_Tab);
+                reached = ringed().first && ringed().second.name == QStringLiteral("Copy Reply");
+            }
+            QVERIFY(reached);
+            ChatRowCell *cell = ringed().first;
+            const QString rowID = cell->rowID();
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            const double at = list.offset();
+            QTest::keyClick(&list, key);
+            p.settle();
+            QVERIFY2(QGuiApplication::clipboard()->text() != QStringLiteral("before"), qPrintable(rowID));
+            QCOMPARE(list.offset(), at);
+            QVERIFY(list.hasFocus());
+        }
+    }
+
+    // The row button Tab rings is told to assistive technology as the focused
+    // button of its row. Run with a screen reader's buses, where Qt's
+    // accessibility is on.
+    void tabRingIsToldToAssistiveTechnology()
+    {
+        HALVERY_RUN_WITH_SCREEN_READER();
+        ChatPaneFixture p;
+        p.setChat(closedTurns(conversation(6)));
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        p.settle();
+        ChatListView &list = p.list();
+        list.setFocus(Qt::OtherFocusReason);
+        ScreenReaderOn reader;
+        QString why;
+        QVERIFY2(reader.start(&why), qPrintable(why));
+        const auto lastFocusTold = [&reader]() -> std::optional<ScreenReaderOn::Heard> {
+            for (qsizetype i = reader.heard.size() - 1; i >= 0; --i) {
+                if (reader.heard.at(i).type == QAccessible::Focus)
+                    return reader.heard.at(i);
+            }
+            return std::nullopt;
+        };
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&list, Qt::Key_Tab);
+            QString ringed;
+            for (const ChatVisibleRow &row : list.visibleRows()) {
+                const ChatRowCell *cell = list.cell(row.id);
+                if (cell && cell->focusedButton >= 0)
+                    ringed = cell->buttons().value(cell->focusedButton).name;
+            }
+            QVERIFY(!ringed.isEmpty());
+            const std::optional<ScreenReaderOn::Heard> told = lastFocusTold();
+            QVERIFY(told.has_value());
+            QCOMPARE(told->name, ringed);
+            QCOMPARE(told->role, QAccessible::Button);
+            QVERIFY(told->state.focused && told->isWithin(&list));
+            reader.heard.clear();
+        }
     }
 
     // A drag, a double click or a triple click over a reply's words is a finished

@@ -6,6 +6,7 @@
 #include "ChatRenderCheck.h"
 #include "store/prefs/AppPreferences.h"
 #include "support/TestChild.h"
+#include "support/TestFaces.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatTextElement.h"
@@ -15,9 +16,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
@@ -116,6 +119,25 @@ QString emojiFontconfig(const QTemporaryDir &dir)
         return {};
     out.write(conf.toUtf8());
     return out.fileName();
+}
+
+// As emojiFontconfig(), with Noto Sans (which has no ballot boxes, as many a
+// desktop's face) as the app's face ahead of DejaVu Sans.
+QString textFaceFontconfig(const QTemporaryDir &dir)
+{
+    const QString conf = emojiFontconfig(dir);
+    QFile file(conf);
+    if (conf.isEmpty() || !QFile::exists(kNotoSansFile) || !file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QFile::link(kNotoSansFile, dir.filePath(QStringLiteral("faces/NotoSans-Regular.ttf")));
+    text.replace(QStringLiteral("<prefer><family>DejaVu Sans</family></prefer>"),
+        QStringLiteral("<prefer><family>Noto Sans</family><family>DejaVu Sans</family></prefer>"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(text.toUtf8());
+    return conf;
 }
 
 // The faces that draw `text` in `font`, one per glyph run, and the glyphs in all.
@@ -444,6 +466,63 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         const QImage typed = editor.viewport()->grab().toImage();
         QVERIFY(isOnePicture(typed, typed.rect().adjusted(0, 0, -2, -2), QStringLiteral("composer")));
+    }
+
+    // Symbols that read as text unless asked otherwise draw in a text face,
+    // as the letters around them: a task list's checked ☑ beside its open ☐,
+    // a ✔ or ❤ without U+FE0F; with it they are emoji, in colour (before,
+    // the colour face named after the app's face took every symbol that face
+    // lacked, so ☑ drew as a colour picture beside a plain ☐). Run in a child
+    // with Noto Sans as the app's face and a desktop's emoji faces.
+    void textSymbolsTakeATextFace_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("a task list") << QStringLiteral("- [x] Shipped\n- [ ] Tested") << false;
+        QTest::newRow("text symbols") << QStringLiteral("Done \u2714 and \u2764 and \u263A") << false;
+        QTest::newRow("asked for as emoji") << QStringLiteral("Done \u2611\uFE0F and \u2764\uFE0F") << true;
+        QTest::newRow("emoji by default") << QStringLiteral("Done \u26A1 and \U0001F44D") << true;
+    }
+    void textSymbolsTakeATextFace()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(bool, colour);
+        QTemporaryDir dir;
+        if (!isTestChild()) {
+            if (!QFile::exists(kColourEmojiFile) || !QFile::exists(kSymbolsFile) || !QFile::exists(kNotoSansFile))
+                QSKIP("needs fonts-noto-color-emoji and fonts-noto-core (scripts/deps.sh)");
+            const QString conf = textFaceFontconfig(dir);
+            QVERIFY(!conf.isEmpty());
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+            HALVERY_RUN_IN_CHILD(environment);
+        }
+        QVERIFY(ColourEmojiFace::family());
+        ChatPaneFixture p;
+        // The app's face here has no ballot boxes: what draws them is a stand-in.
+        const QFont body = AppLook::current().typography().font(TextStyle::body);
+        QCOMPARE(QFontInfo(body).family(), QStringLiteral("Noto Sans"));
+        QVERIFY(!QRawFont::fromFont(body).supportsCharacter(char32_t(0x2611)));
+        ChatItem reply = item(QStringLiteral("r"));
+        reply.text = markdown;
+        p.setChat({ reply });
+        ChatRowCell *cell = p.list().cell(QStringLiteral("r"));
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const QImage shot = p.list().viewport()->grab().toImage();
+        QRect box;
+        for (const ChatTextElement *text : cell->texts())
+            box |= QRectF(
+                text->origin + p.list().rowRect(QStringLiteral("r")).topLeft(), QSizeF(text->width(), text->height()))
+                       .toAlignedRect();
+        const int coloured = colourPixels(shot, box.intersected(shot.rect()));
+        shot.copy(box.adjusted(-8, -8, 8, 8).intersected(shot.rect()))
+            .save(renderOutputDir(QStringLiteral("chat"))
+                + QStringLiteral("/text-symbols-%1.png")
+                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        if (colour)
+            QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
+        else
+            QVERIFY2(coloured == 0, qPrintable(QString::number(coloured)));
     }
 };
 

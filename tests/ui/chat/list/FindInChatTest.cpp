@@ -6,8 +6,8 @@
 #include "store/find/FindSearch.h"
 #include "store/shell/window/FindBarState.h"
 #include "support/TestMain.h"
-#include "ui/chat/list/ChatListFixture.h"
 #include "ui/board/FindBoardSample.h"
+#include "ui/chat/list/ChatListFixture.h"
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatTextElement.h"
@@ -212,21 +212,43 @@ private Q_SLOTS:
         const QStringList plan { QStringLiteral("Zebra plan") };
         const QStringList details { QStringLiteral("Zebra plan"), QStringLiteral("Zebra details") };
         // Empty lines of the status text are not shown.
-        QTest::newRow("status") << "b:progress" << "Half way\nthe zebra is fed" << "find-b:progress" << QStringList {};
-        QTest::newRow("todo, marks left out") << "b:todo:4" << "Feed the zebra" << "find-b:todo:4" << QStringList {};
+        QTest::newRow("status") << "b:progress"
+                                << "Half way\nthe zebra is fed"
+                                << "find-b:progress" << QStringList {};
+        QTest::newRow("todo, marks left out") << "b:todo:4"
+                                              << "Feed the zebra"
+                                              << "find-b:todo:4" << QStringList {};
         // A title shows while its section is folded.
-        QTest::newRow("section title") << "b:s:0:0" << "Zebra plan" << "find-b:s:0:0" << QStringList {};
-        QTest::newRow("paragraph in a section")
-            << "b:l:8:0" << "The zebra paragraph." << "find-b:l:8" << plan;
-        QTest::newRow("option") << "b:l:10:0" << "Pick the zebra" << "find-b:l:10" << plan;
-        QTest::newRow("option body has the option's anchor")
-            << "b:l:11:0" << "Body of the zebra option." << "find-b:l:10" << plan;
-        QTest::newRow("nested section title") << "b:ns:14" << "Zebra details" << "find-b:ns:14" << plan;
-        QTest::newRow("in a nested section") << "b:l:15:0" << "Deep zebra note." << "find-b:l:15" << details;
-        QTest::newRow("copy row") << "b:copy:17" << "echo zebra" << "find-b:copy:17" << plan;
-        QTest::newRow("copy box") << "b:copy:19" << "zebra copy box" << "find-b:copy:19" << QStringList {};
-        QTest::newRow("pick title without a line") << "b:l:0:0" << "Choose a zebra" << "find-b:l:0" << QStringList {};
-        QTest::newRow("check option") << "b:l:22:0" << "striped zebra" << "find-b:l:22" << QStringList {};
+        QTest::newRow("section title") << "b:s:0:0"
+                                       << "Zebra plan"
+                                       << "find-b:s:0:0" << QStringList {};
+        QTest::newRow("paragraph in a section") << "b:l:8:0"
+                                                << "The zebra paragraph."
+                                                << "find-b:l:8" << plan;
+        QTest::newRow("option") << "b:l:10:0"
+                                << "Pick the zebra"
+                                << "find-b:l:10" << plan;
+        QTest::newRow("option body has the option's anchor") << "b:l:11:0"
+                                                             << "Body of the zebra option."
+                                                             << "find-b:l:10" << plan;
+        QTest::newRow("nested section title") << "b:ns:14"
+                                              << "Zebra details"
+                                              << "find-b:ns:14" << plan;
+        QTest::newRow("in a nested section") << "b:l:15:0"
+                                             << "Deep zebra note."
+                                             << "find-b:l:15" << details;
+        QTest::newRow("copy row") << "b:copy:17"
+                                  << "echo zebra"
+                                  << "find-b:copy:17" << plan;
+        QTest::newRow("copy box") << "b:copy:19"
+                                  << "zebra copy box"
+                                  << "find-b:copy:19" << QStringList {};
+        QTest::newRow("pick title without a line") << "b:l:0:0"
+                                                   << "Choose a zebra"
+                                                   << "find-b:l:0" << QStringList {};
+        QTest::newRow("check option") << "b:l:22:0"
+                                      << "striped zebra"
+                                      << "find-b:l:22" << QStringList {};
     }
     void boardUnits()
     {
@@ -254,8 +276,8 @@ private Q_SLOTS:
             keys << u.key;
         // Command runs and pictures are not searched.
         QCOMPARE(keys,
-            QStringList({ "b:progress", "b:todo:4", "b:s:0:0", "b:l:8:0", "b:l:10:0", "b:l:11:0", "b:l:12:0",
-                "b:ns:14", "b:l:15:0", "b:copy:17", "b:copy:19", "b:l:0:0", "b:l:22:0" }));
+            QStringList({ "b:progress", "b:todo:4", "b:s:0:0", "b:l:8:0", "b:l:10:0", "b:l:11:0", "b:l:12:0", "b:ns:14",
+                "b:l:15:0", "b:copy:17", "b:copy:19", "b:l:0:0", "b:l:22:0" }));
         // A board that could not be read shows none of its content.
         BoardView broken = findSampleBoard();
         broken.problems = { QStringLiteral("line 3: unclosed fence") };
@@ -274,7 +296,8 @@ private Q_SLOTS:
     void rememberedUnitsEqualAFreshBuild()
     {
         QList<ChatItem> items { said(QStringLiteral("p"), ChatItemKind::person, QStringLiteral("find the zebra")),
-            tool(QStringLiteral("t1"), QStringLiteral("Read a.txt")), tool(QStringLiteral("t2"), QStringLiteral("Read b.txt")),
+            tool(QStringLiteral("t1"), QStringLiteral("Read a.txt")),
+            tool(QStringLiteral("t2"), QStringLiteral("Read b.txt")),
             said(QStringLiteral("r"), ChatItemKind::claude, QStringLiteral("A zebra")),
             tool(QStringLiteral("sh"), QStringLiteral("cd /w/sub && make"), QStringLiteral("Bash")) };
         std::optional<BoardView> board = findSampleBoard();
@@ -333,8 +356,7 @@ private Q_SLOTS:
         QTest::newRow("open, folded by the session") << done << true << false << first;
         QTest::newRow("closed") << done << false << true << first;
         QTest::newRow("running") << int(ExtraRunState::running) << true << true << QStringList {};
-        QTest::newRow("failed") << int(ExtraRunState::failed) << true << true
-                                << QStringList { "0=The zebra ran off" };
+        QTest::newRow("failed") << int(ExtraRunState::failed) << true << true << QStringList { "0=The zebra ran off" };
     }
     void tldrUnitsFollowTheShownRows()
     {
@@ -575,6 +597,46 @@ private Q_SLOTS:
             ++seen;
         }
         QCOMPARE(seen, 2);
+    }
+
+    // A prompt shows its hidden characters as marks: find counts the matches
+    // the bubble shows and lights the one it lands on where the bubble draws
+    // it, never a word that only the raw text holds.
+    void promptMatchesWhatItShows()
+    {
+        ChatPaneFixture p(false, QSize(900, 520));
+        FindUnits::install();
+        FindSearch::reset();
+        p.setChat({ said(QStringLiteral("p"), ChatItemKind::person, QStringLiteral("nee\u200Bdle, then a needle")),
+            said(QStringLiteral("r"), ChatItemKind::claude, QStringLiteral("Done.")) });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        FindBar bar(*p.f.store, p.shell, QStringLiteral("s"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::keyClicks(bar.field(), QStringLiteral("needle"));
+        QTest::keyClick(bar.field(), Qt::Key_Return);
+        p.settle();
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 1"));
+        QCOMPARE(find.current(), std::optional<FindMatchID>(FindMatchID { QStringLiteral("c:p"), 0 }));
+        p.settle();
+        const QImage shot = p.list().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/find-prompt-marks.png"));
+        ChatRowCell *cell = p.list().cell(QStringLiteral("p"));
+        QVERIFY(cell);
+        const QList<const ChatTextElement *> texts = cell->texts();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first()->text()->text(), QStringLiteral("nee⟨U+200B⟩dle, then a needle"));
+        // The bubble lights the one match it shows, as the current one.
+        const QColor current = AppPalette::color(PaletteColor::findCurrentMatch, false);
+        const QRect row = p.list().rowRect(QStringLiteral("p")).toAlignedRect() & shot.rect();
+        int lit = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x)
+                lit += shot.pixelColor(x, y) == current ? 1 : 0;
+        }
+        QVERIFY2(lit > 100, qPrintable(QString::number(lit)));
     }
 
     // A key typed into the find bar or a step to the next match paints anew the rows

@@ -190,6 +190,24 @@ private Q_SLOTS:
         QVERIFY(!text.attributesAt(0).font->bold());
     }
 
+    // The colour escapes are read before the marking: what they leave (an
+    // escape that sets no colour, hidden characters) shows as marks in the
+    // colour of the run it stands in.
+    void attributedMarksWhatTheEscapesLeave()
+    {
+        QFont font(QStringLiteral("Monospace"), 10);
+        const AttributedText text = BashToolText::ansiAttributed(
+            esc("ESC[31mre\u200Bd ESC[2Jok\u200B\u200BESC[0m\r\ndone\u202E"), { font, Qt::gray, Qt::white });
+        QCOMPARE(text.text(),
+            QStringLiteral(
+                "re\u27E8U+200B\u27E9d \u27E8U+001B\u27E9[2Jok\u27E8U+200B \u00D7 2\u27E9\r\ndone\u27E8U+202E\u27E9"));
+        const QColor red = *AppPalette::ansiColor(31);
+        QCOMPARE(text.attributesAt(0).foreground, red);
+        QCOMPARE(text.attributesAt(3).foreground, red); // the mark
+        QCOMPARE(text.attributesAt(14).foreground, red); // the escape's mark
+        QCOMPARE(text.attributesAt(int(text.text().indexOf(u'n'))).foreground, QColor(Qt::gray));
+    }
+
     void headerText()
     {
         const BashTextColors colors = BashTextColors::make(false, Qt::blue);
