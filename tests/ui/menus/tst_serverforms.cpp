@@ -435,7 +435,8 @@ private Q_SLOTS:
 
     // The proxy's switch answers a click, Space and a screen reader's toggle
     // alike: each saves the working copy with the new state once; the
-    // server's answer shown on the switch saves nothing more.
+    // server's answer shown on the switch saves nothing more. The keyboard
+    // stays where it was through the save.
     void modelProxyToggleAnswersEveryWay_data()
     {
         QTest::addColumn<QString>("way");
@@ -455,8 +456,15 @@ private Q_SLOTS:
         loadInto(form, *s.f->store);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         auto *toggle = form.findChild<QCheckBox *>(QStringLiteral("anthropic-api-proxy"));
+        auto *baseUrl = form.findChild<QLineEdit *>(QStringLiteral("base-url"));
         QVERIFY(toggle->isEnabled() && !toggle->isChecked());
+        const bool reader = way == u"accessible toggle";
+        // A screen reader's toggle leaves the keyboard in the field.
+        if (reader)
+            baseUrl->setFocus();
         for (const bool on : { true, false }) {
             if (way == u"click") {
                 QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
@@ -473,7 +481,14 @@ private Q_SLOTS:
             QCOMPARE(s.puts("/api/model-proxy").last().value("enabled").toBool(), on);
             QCOMPARE(form.edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
             QCOMPARE(toggle->isChecked(), on);
+            QCOMPARE(QApplication::focusWidget(), reader ? static_cast<QWidget *>(baseUrl) : toggle);
         }
+        // Return in a field saves and leaves the keyboard there.
+        baseUrl->setFocus();
+        QTest::keyClick(baseUrl, Qt::Key_Return);
+        settle(form);
+        QCOMPARE(s.puts("/api/model-proxy").size(), 3);
+        QCOMPARE(QApplication::focusWidget(), baseUrl);
     }
 
     // The demo stack answers both loads and echoes both saves.
