@@ -348,7 +348,7 @@ QAccessibleInterface *find(QAccessibleInterface *root, const QString &key)
     return node;
 }
 
-std::optional<QString> nameFault(const QString &name, bool actionable)
+std::optional<QString> nameFault(const QString &name, bool actionable, const QStringList &asSent)
 {
     const QString spoken = name.trimmed();
     if (spoken.isEmpty())
@@ -365,40 +365,43 @@ std::optional<QString> nameFault(const QString &name, bool actionable)
         return QStringLiteral("a chevron spoken in the name");
     // A glyph drawn beside a text (a delete mark, a bullet) is read with it.
     static const QRegularExpression glyph(QStringLiteral("(^|\\s)[#\u2022\u25E6\u25AA](\\s|$)"));
-    if (glyph.match(spoken).hasMatch())
+    QStringList drawn = spoken.split(u'\n');
+    drawn.removeIf([&asSent](const QString &line) { return asSent.contains(line.trimmed()); });
+    if (glyph.match(drawn.join(u'\n')).hasMatch())
         return QStringLiteral("a glyph read in the name");
     return std::nullopt;
 }
 
-QStringList nameFaults(QAccessibleInterface *root, const std::function<bool(QAccessibleInterface *)> &skip)
+QStringList nameFaults(
+    QAccessibleInterface *root, const std::function<bool(QAccessibleInterface *)> &skip, const QStringList &asSent)
 {
     QStringList faults;
-    const std::function<void(QAccessibleInterface *, const QString &, int)> walk
-        = [&](QAccessibleInterface *node, const QString &path, int depth) {
-              if (depth > kDeepest)
-                  return;
-              for (const auto &[child, segment] : children(node)) {
-                  if (hidden(child) || (skip && skip(child)))
-                      continue;
-                  const QString key = path + u'/' + segment;
-                  // What takes typing says what it is for, as a control does.
-                  const bool actionable = !waysOf(child).isEmpty() || child->role() == QAccessible::EditableText;
-                  if (const std::optional<QString> fault = nameFault(child->text(QAccessible::Name), actionable))
-                      faults << key + QStringLiteral(": ") + *fault + QStringLiteral(" \"")
-                              + child->text(QAccessible::Name) + u'"';
-                  const QAccessible::Role role = child->role();
-                  // Text to read (and select with the pointer) is no stop of the
-                  // keyboard; text selected or followed by keys may be one.
-                  const auto *label = qobject_cast<QLabel *>(child->object());
-                  const bool byKeys = label
-                      && (label->textInteractionFlags()
-                          & (Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByKeyboard | Qt::TextEditable));
-                  if ((role == QAccessible::StaticText || role == QAccessible::Graphic) && child->state().focusable
-                      && !byKeys)
-                      faults << key + QStringLiteral(": a label that takes the keyboard");
-                  walk(child, key, depth + 1);
-              }
-          };
+    const std::function<void(QAccessibleInterface *, const QString &, int)> walk = [&](QAccessibleInterface *node,
+                                                                                       const QString &path, int depth) {
+        if (depth > kDeepest)
+            return;
+        for (const auto &[child, segment] : children(node)) {
+            if (hidden(child) || (skip && skip(child)))
+                continue;
+            const QString key = path + u'/' + segment;
+            // What takes typing says what it is for, as a control does.
+            const bool actionable = !waysOf(child).isEmpty() || child->role() == QAccessible::EditableText;
+            if (const std::optional<QString> fault = nameFault(child->text(QAccessible::Name), actionable, asSent))
+                faults << key + QStringLiteral(": ") + *fault + QStringLiteral(" \"") + child->text(QAccessible::Name)
+                        + u'"';
+            const QAccessible::Role role = child->role();
+            // Text to read (and select with the pointer) is no stop of the
+            // keyboard; text selected or followed by keys may be one.
+            const auto *label = qobject_cast<QLabel *>(child->object());
+            const bool byKeys = label
+                && (label->textInteractionFlags()
+                    & (Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByKeyboard | Qt::TextEditable));
+            if ((role == QAccessible::StaticText || role == QAccessible::Graphic) && child->state().focusable
+                && !byKeys)
+                faults << key + QStringLiteral(": a label that takes the keyboard");
+            walk(child, key, depth + 1);
+        }
+    };
     if (root && root->isValid())
         walk(root, QString(), 0);
     return faults;
@@ -784,6 +787,12 @@ bool focus(QAccessibleInterface *root, const QString &key, QString *why)
         return false;
     }
     return true;
+}
+
+void reveal(QAccessibleInterface *root, const QString &key)
+{
+    if (QAccessibleInterface *node = find(root, key))
+        bringIntoView(ownWidget(node));
 }
 
 bool act(QAccessibleInterface *root, const QString &key, Way way, QString *why)

@@ -48,12 +48,14 @@ struct Element
 [[nodiscard]] QAccessibleInterface *find(QAccessibleInterface *root, const QString &key);
 
 // What a name check found wrong with a node's spoken name, or nothing.
-[[nodiscard]] std::optional<QString> nameFault(const QString &name, bool actionable);
+// `asSent` are lines of the server's own text a name reads as they stand (a
+// file's line in a diff): a glyph in one is the text's, not one the app draws.
+[[nodiscard]] std::optional<QString> nameFault(const QString &name, bool actionable, const QStringList &asSent = {});
 // Every node under `root` whose name says nothing of what it is, or which
 // offers the keyboard a place that is no control (a focusable label):
 // "key: what is wrong".
-[[nodiscard]] QStringList nameFaults(
-    QAccessibleInterface *root, const std::function<bool(QAccessibleInterface *)> &skip);
+[[nodiscard]] QStringList nameFaults(QAccessibleInterface *root,
+    const std::function<bool(QAccessibleInterface *)> &skip, const QStringList &asSent = {});
 
 // What one way of acting had for effect.
 struct Effect
@@ -137,6 +139,10 @@ void removeProbes();
 // Gives the element of `key` under `root` the keyboard focus, in its active
 // window (before Space or Return).
 bool focus(QAccessibleInterface *root, const QString &key, QString *why);
+// Scrolls the element of `key` under `root` into its scroll areas' view, as
+// a user reaching it does (before the pointer, a key or a screen reader acts
+// on it: the scrolling is no part of the effect).
+void reveal(QAccessibleInterface *root, const QString &key);
 // Acts on the element of `key` under `root` in one way: true when it could
 // (the element was found and, for a key, took the focus); `why` says why not.
 bool act(QAccessibleInterface *root, const QString &key, Way way, QString *why);

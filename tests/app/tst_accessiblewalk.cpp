@@ -65,7 +65,7 @@ namespace {
 
 // How long a screen's own check waits for what must follow at once (a state
 // read anew, a window's activation): generous for a busy machine, and short
-// enough that a known fault does not hold the walk up long.
+// enough that a fault does not hold the walk up long.
 constexpr int kWalkSettleMs = 10'000;
 
 // A screen: how to reach it, and the part of it the walk reads.
@@ -80,6 +80,8 @@ struct WalkScreen
     std::function<bool(WalkApp &, QAccessibleInterface *)> skip {};
     // What else the screen must show as it starts: a line per fault.
     std::function<QStringList(WalkApp &, QWidget *root)> check {};
+    // Lines of the server's text its names read as they stand (see nameFault).
+    QStringList asSent {};
 };
 
 // The first node under `node` whose name is `name` (or ends with it).
@@ -100,6 +102,23 @@ QAccessibleInterface *walkNamed(QAccessibleInterface *node, const QString &name,
     return nullptr;
 }
 
+// The list row under `node` of the row id `id` (a row's value).
+QAccessibleInterface *walkRow(QAccessibleInterface *node, const QString &id, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 40)
+        return nullptr;
+    for (int i = 0; i < node->childCount() && i < 600; ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (!child || !child->isValid())
+            continue;
+        if (child->role() == QAccessible::ListItem && child->text(QAccessible::Value) == id)
+            return child;
+        if (QAccessibleInterface *found = walkRow(child, id, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
 // A pairing link as a server shows one (its relay never answers here).
 QString walkPairingLink(WalkApp &app)
 {
@@ -108,43 +127,6 @@ QString walkPairingLink(WalkApp &app)
             Base64URL::encode(QByteArray(16, '\x5a')))
         .arg(qint64(app.f.clock.nowMs() / 1000) + 600);
 }
-
-// Known faults that other branches are mending: each must still fail here
-// (the list stays true), and goes once its fix has landed.
-struct WalkExpected
-{
-    const char *screen;
-    const char *element; // a regular expression on the element's key or name
-    const char *way; // "click", "press", "toggle", "Space", "Return", "name"
-    const char *who; // the branch that mends it
-};
-const WalkExpected kWalkExpected[] = {
-    // The server page's switches listen to clicks alone: a screen reader's
-    // toggle moves them and sends nothing.
-    { "server page", "serverPage.keepAwake", "toggle", "h-controls" },
-    { "server page", "serverPage.summaries", "toggle", "h-controls" },
-    { "server page", "anthropic-api-proxy", "toggle", "h-controls" },
-    { "settings server", "serverPage.keepAwake", "toggle", "h-controls" },
-    { "settings server", "serverPage.summaries", "toggle", "h-controls" },
-    { "settings server", "anthropic-api-proxy", "toggle", "h-controls" },
-    // The compact sheet's Instructions field has no name.
-    { "compact", "compact.instructions", "name", "h-controls" },
-    // Space on a button Tab reached in the chat list is taken by the window's
-    // key monitor as a page down.
-    { "chat", "/Button:", "Space", "h-lists" },
-    // A board row is read with its delete glyphs.
-    { "board", "ListItem:# # Dark mode", "name", "h-lists" },
-    { "board", "ListItem:# # Plan", "name", "h-lists" },
-    { "board", "ListItem:# # Pick one", "name", "h-lists" },
-    { "board", "ListItem:\u2022 Read the settings", "name", "h-lists" },
-    { "board end", "ListItem:# # ", "name", "h-lists" },
-    { "board end", "/Button:", "Space", "h-lists" },
-    { "board diff", "ListItem:Files changed this turn", "name", "h-lists" },
-    // Space on a button Tab reached in the board list, as in the chat list.
-    { "board diff", "/Button:", "Space", "h-lists" },
-    // The changed file's Diff and Rendered read the same whichever shows.
-    { "board diff", "screen", "check", "h-controls" },
-};
 
 SessionScreen *walkSessionScreen(WalkApp &app)
 {
@@ -335,9 +317,19 @@ const QList<WalkScreen> &walkScreens()
                         if (!QTest::qWaitFor([&] { return chosen(press) && !chosen(other); }, kWalkSettleMs))
                             faults << QStringLiteral("with %1 shown, Diff and Rendered do not read which is chosen")
                                           .arg(QLatin1String(press));
+                        // The diff reads the file's lines as they stand; rendered, its
+                        // heading reads without the Markdown's "#".
+                        QAccessibleInterface *files = walkRow(read, QStringLiteral("files"));
+                        const QStringList lines = files ? files->text(QAccessible::Name).split(u'\n') : QStringList();
+                        const bool raw = lines.contains(QStringLiteral("# Dark mode"));
+                        const bool heading = raw || lines.contains(QStringLiteral("Dark mode"));
+                        if (!heading || raw != (QByteArray(press) == "Diff"))
+                            faults << QStringLiteral("with %1 shown, the changed files read %2")
+                                          .arg(QLatin1String(press), lines.join(QStringLiteral(" | ")));
                     }
                     return faults;
-                } },
+                },
+                { QStringLiteral("# Dark mode") } },
             { QStringLiteral("permission card"),
                 [](WalkApp &app) -> QWidget * {
                     SessionScreen *screen = walkOpen(app, PaneMode::chat);
@@ -724,6 +716,7 @@ std::optional<Effect> walkTrial(
     }
     if ((focused || way == Way::space || way == Way::enter) && !walk::focus(root, element.key, why))
         return std::nullopt;
+    walk::reveal(root, element.key);
     // The widget behind the element: its own, or the one that paints it.
     QAccessibleInterface *node = find(root, element.key);
     QPointer<QObject> object;
@@ -798,13 +791,6 @@ struct WalkFinding
     QString text;
 };
 
-bool walkMatches(const WalkExpected &expected, const WalkFinding &finding)
-{
-    if (QString::fromLatin1(expected.screen) != finding.screen || QString::fromLatin1(expected.way) != finding.way)
-        return false;
-    return QRegularExpression(QString::fromUtf8(expected.element)).match(finding.element).hasMatch();
-}
-
 } // namespace
 
 class AccessibleWalkTest : public QObject
@@ -873,7 +859,7 @@ private Q_SLOTS:
         int trials = 0;
         int outOfView = 0;
         for (const Element &element : elements) {
-            if (const std::optional<QString> fault = nameFault(element.name, true))
+            if (const std::optional<QString> fault = nameFault(element.name, true, walked.asSent))
                 found(element, QStringLiteral("name"), *fault);
             if (!element.ways.contains(Way::click)) {
                 found(element, QStringLiteral("click"), QStringLiteral("it has no place on the screen to click"));
@@ -950,38 +936,20 @@ private Q_SLOTS:
                 findings.append({ walked.name, QStringLiteral("window"), QStringLiteral("name"),
                     QStringLiteral("its window is titled \"%1\"").arg(title) });
         }
-        for (const QString &fault : nameFaults(session.root(), skip))
+        for (const QString &fault : nameFaults(session.root(), skip, walked.asSent))
             findings.append({ walked.name, fault.section(QStringLiteral(": "), 0, 0), QStringLiteral("name"),
                 fault.section(QStringLiteral(": "), 1) });
         qInfo().noquote() << walked.name << ":" << elements.size() << "elements," << outOfView << "out of view,"
                           << trials << "trials," << session.builds() << "apps made," << session.restarts()
                           << "made again to restore";
 
-        // What is known to fail, and must still fail, is taken out.
-        QStringList unexpected;
-        QList<const WalkExpected *> stillFailing;
-        for (const WalkFinding &finding : std::as_const(findings)) {
-            const WalkExpected *known = nullptr;
-            for (const WalkExpected &expected : kWalkExpected) {
-                if (walkMatches(expected, finding))
-                    known = &expected;
-            }
-            if (known) {
-                stillFailing << known;
-                continue;
-            }
-            unexpected << finding.element + QStringLiteral(" by ") + finding.way + QStringLiteral(":\n    ")
-                    + finding.text;
-        }
-        for (const WalkExpected &expected : kWalkExpected) {
-            if (QString::fromLatin1(expected.screen) == walked.name && !stillFailing.contains(&expected))
-                unexpected << QStringLiteral("%1 by %2 no longer fails: take it out of kWalkExpected")
-                                  .arg(QLatin1String(expected.element), QLatin1String(expected.way));
-        }
-        for (const QString &line : std::as_const(unexpected))
+        QStringList faults;
+        for (const WalkFinding &finding : std::as_const(findings))
+            faults << finding.element + QStringLiteral(" by ") + finding.way + QStringLiteral(":\n    ") + finding.text;
+        for (const QString &line : std::as_const(faults))
             qWarning().noquote() << "WALK" << walked.name << line;
-        QVERIFY2(unexpected.isEmpty(),
-            qPrintable(QStringLiteral("%1 findings on %2 (listed above)").arg(unexpected.size()).arg(walked.name)));
+        QVERIFY2(faults.isEmpty(),
+            qPrintable(QStringLiteral("%1 findings on %2 (listed above)").arg(faults.size()).arg(walked.name)));
     }
 };
 
