@@ -370,6 +370,20 @@ const QList<WalkScreen> &walkScreens()
                         ? screen->runPanel()
                         : nullptr;
                 } },
+            // A run with a run of its own: its steps' header opens the nested run.
+            { QStringLiteral("nested run panel"),
+                [](WalkApp &app) -> QWidget * {
+                    SessionScreen *screen = walkOpen(app, PaneMode::chat);
+                    if (!screen)
+                        return nullptr;
+                    if (app.shell().subagents().openRunID()
+                        != std::optional<QString>(QStringLiteral("toolu_fixture_agent_1")))
+                        app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_1"), WalkApp::kWorking);
+                    return QTest::qWaitFor(
+                               [&] { return screen->runPanel() && screen->runPanel()->isVisible(); }, kEventuallyMs)
+                        ? screen->runPanel()
+                        : nullptr;
+                } },
             { QStringLiteral("script panel"),
                 [](WalkApp &app) -> QWidget * {
                     SessionScreen *screen = walkOpen(app, PaneMode::chat);
