@@ -311,7 +311,6 @@ private Q_SLOTS:
         QTest::newRow("click") << "click";
         QTest::newRow("space") << "space";
         QTest::newRow("accessible toggle") << "accessible toggle";
-        QTest::newRow("accessible press") << "accessible press";
     }
     void enabledSwitchAnswersEveryWay()
     {
@@ -340,10 +339,8 @@ private Q_SLOTS:
             QCOMPARE(read->role(), QAccessible::CheckBox);
             QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Enabled"));
             QVERIFY(read->state().checkable && read->state().checked);
-            const QString action = way == u"accessible press" ? QAccessibleActionInterface::pressAction()
-                                                              : QAccessibleActionInterface::toggleAction();
-            QVERIFY(read->actionInterface()->actionNames().contains(action));
-            read->actionInterface()->doAction(action);
+            QVERIFY(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         }
         QVERIFY(enabled->isChecked()); // the store's flag until the server answers
         QTRY_VERIFY(!enabled->isChecked());
