@@ -258,10 +258,6 @@ struct UpdaterFixture
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<double>)
-
 class AppUpdaterTest : public QObject
 {
     Q_OBJECT

@@ -154,7 +154,7 @@ void renderTo(QWidget &widget, const QString &name, bool dark)
     QVERIFY(QDir().mkpath(dir));
     const QString file = dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     QVERIFY2(pixmap.save(file), qPrintable(file));
-    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(hasViewContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 } // namespace
@@ -179,7 +179,8 @@ private Q_SLOTS:
             ViewFixture f;
             renderTo(f.make(), QStringLiteral("checking"), dark);
             QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
-            QCOMPARE(f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
+            QCOMPARE(
+                f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
         }
         {
             ViewFixture f;
