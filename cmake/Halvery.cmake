@@ -70,8 +70,8 @@ set(HALVERY_UNITY_TEST_BYTES 250000 CACHE STRING "Bytes of test source text per 
 # other files of its folder and of the small folders batched with it. OFF
 # compiles every file alone.
 option(HALVERY_UNITY_SOURCES "Compile each layer's files in batches per folder" ON)
-set(HALVERY_UNITY_SOURCE_FILES 16 CACHE STRING "Source files per batch at most when HALVERY_UNITY_SOURCES is on")
-set(HALVERY_UNITY_SOURCE_BYTES 150000 CACHE STRING "Bytes of source text per batch, about")
+set(HALVERY_UNITY_SOURCE_FILES 32 CACHE STRING "Source files per batch at most when HALVERY_UNITY_SOURCES is on")
+set(HALVERY_UNITY_SOURCE_BYTES 300000 CACHE STRING "Bytes of source text per batch, about")
 function(halvery_unity_sources target)
   if(HALVERY_UNITY_SOURCES)
     halvery_batch(${target} s ${HALVERY_UNITY_SOURCE_FILES} ${HALVERY_UNITY_SOURCE_BYTES})

@@ -42,7 +42,7 @@ QString bashCopyKey(const QString &itemID, int button)
 {
     return QStringLiteral("bash%1:").arg(button) + itemID;
 }
-constexpr double kDetailsSpacing = 8;
+constexpr double kRowDetailsSpacing = 8;
 
 QString findKey(const QString &itemID)
 {
@@ -241,7 +241,7 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     }
     for (const auto &details : m_details) {
         if (any)
-            y += kDetailsSpacing;
+            y += kRowDetailsSpacing;
         any = true;
         details->setPromptUnfolded(transient.unfoldedPrompts.contains(details->itemID()));
         y += details->layOut(QPointF(contentTop.x(), y), contentWidth);
@@ -252,7 +252,7 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     }
     if (m_bash && !m_bash->calls.empty()) {
         if (any)
-            y += kDetailsSpacing;
+            y += kRowDetailsSpacing;
         any = true;
         y += m_bash->layOutDetails(QPointF(contentTop.x(), y), contentWidth, bashStyle());
     }
