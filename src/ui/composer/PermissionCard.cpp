@@ -1,12 +1,13 @@
 #include "ui/composer/PermissionCard.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/PermissionCardText.h"
 #include "ui/keys/Shortcuts.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
@@ -180,7 +181,7 @@ QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool sec
     auto *label = new QLabel(HiddenMarks::revealed(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     label->setFont(appFont(style));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (secondary)
@@ -210,7 +211,9 @@ QWidget *PermissionCard::makeHeader(const QString &symbol)
     label->setObjectName(QStringLiteral("permission.title"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable by the pointer, yet no control: a click on it leaves the
+    // keyboard in the composer, and a screen reader reads it as text.
+    selectableByPointer(label);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(40);
     label->setText(title);

@@ -324,7 +324,9 @@ QList<AccessibleRowPart> FolderColumnView::accessibleRowParts(const QString &row
         for (qsizetype level = 0; level < row.crumbs.size(); ++level) {
             AccessibleRowPart crumb;
             crumb.identifier = QStringLiteral("crumb:%1").arg(level);
-            crumb.name = HiddenMarks::revealed(row.crumbs[level]);
+            // The home folder's crumb shows "~": it is read as what it stands for.
+            crumb.name = row.crumbs[level] == QLatin1String("~") ? QStringLiteral("Home")
+                                                                 : HiddenMarks::revealed(row.crumbs[level]);
             crumb.kind = AccessibleRowPart::Kind::button;
             crumb.actionName = QAccessibleActionInterface::pressAction();
             if (level < crumbRects.size())

@@ -11,6 +11,7 @@
 #include "store/shell/ShellState.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/LookColor.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/FolderOptionsForm.h"
@@ -168,7 +169,7 @@ void NewSessionDetail::build()
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("newSessionFolderName"));
     m_name->setFont(appFont(TextStyle::headline));
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_name);
     headerLayout->addWidget(m_name);
     auto *path = new HeadElidedLabel(header);
     path->setObjectName(QStringLiteral("newSessionFolderPath"));

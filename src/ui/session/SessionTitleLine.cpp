@@ -1,10 +1,11 @@
 #include "ui/session/SessionTitleLine.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/StatusLight.h"
-#include "net/text/HiddenMarks.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/status/StatusBadgeView.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -26,7 +27,7 @@ QLabel *textLabel(QWidget *parent, const QString &name, bool selectable)
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(label);
     return label;
 }
 

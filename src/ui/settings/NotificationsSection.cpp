@@ -1,11 +1,12 @@
 #include "ui/settings/NotificationsSection.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/prefs/AppPreferences.h"
-#include "net/text/HiddenMarks.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -238,8 +239,8 @@ void NotificationsSection::sync()
     for (const auto &[kind, toggle] : std::as_const(m_kinds)) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(kind == PushRules::Kind::permission ? rules.permission
-                               : kind == PushRules::Kind::input ? rules.input
-                                                                : rules.done);
+                : kind == PushRules::Kind::input               ? rules.input
+                                                               : rules.done);
         toggle->setEnabled(!off);
     }
     {
@@ -307,7 +308,7 @@ void NotificationsSection::syncFolders()
             toggle->setAccessibleName(shownPath);
             auto *label = new FolderPathLabel(shownPath, line);
             label->setObjectName(QStringLiteral("muted-folder.label"));
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            selectableByPointer(label);
             row->addWidget(toggle);
             row->addWidget(label, 1);
             m_folderLayout->addWidget(line);

@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/sheets/SheetParts.h"
@@ -102,7 +103,7 @@ public:
         QLabel *text = SheetParts::caption(command, true, this);
         text->setObjectName(QStringLiteral("hooks.command"));
         text->setFont(appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(text);
         layout->addWidget(text);
     }
 

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/sheets/SheetParts.h"
 #include "ui/theme/AppLook.h"
@@ -162,7 +163,7 @@ QWidget *MCPServersSheet::makeRow(const McpServerInfo &server, const MCPServersS
     line->addWidget(dot);
     QLabel *name = SheetParts::caption(server.name, false, row, true);
     name->setObjectName(QStringLiteral("mcp.name"));
-    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(name);
     line->addWidget(name);
     QLabel *word = SheetParts::caption(light.text, true, row, true);
     word->setObjectName(QStringLiteral("mcp.status"));
