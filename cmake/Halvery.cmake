@@ -61,8 +61,8 @@ endfunction()
 # HALVERY_UNITY_TESTS=OFF compiles every test file alone (the quickest rebuild
 # after editing one test file).
 option(HALVERY_UNITY_TESTS "Compile each test executable's files in batches per folder" ON)
-set(HALVERY_UNITY_TEST_FILES 16 CACHE STRING "Test files per batch at most when HALVERY_UNITY_TESTS is on")
-set(HALVERY_UNITY_TEST_BYTES 250000 CACHE STRING "Bytes of test source text per batch, about")
+set(HALVERY_UNITY_TEST_FILES 32 CACHE STRING "Test files per batch at most when HALVERY_UNITY_TESTS is on")
+set(HALVERY_UNITY_TEST_BYTES 500000 CACHE STRING "Bytes of test source text per batch, about")
 # The layers' sources compile in batches the same way (HALVERY_UNITY_SOURCES):
 # a source file spends most of its time instantiating the templates of the
 # store and record headers, once per batch instead of once per file. Names in
