@@ -65,6 +65,23 @@ void pressKeyOnDisplay(quint32 keysym)
     QVERIFY(code != 0);
 }
 
+// The window the display sends keys to: Qt may report a window active (from
+// the window manager's _NET_ACTIVE_WINDOW) a moment before the input focus
+// reaches it, and a key pressed in between goes to the window that had it.
+bool displayFocusIsOn(const QWidget &window)
+{
+    xcb_connection_t *c = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool on = reply && reply->focus == xcb_window_t(window.winId());
+    std::free(reply);
+    xcb_disconnect(c);
+    return on;
+}
+
 PairingConfirmSheet *shownPairingSheet()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -185,6 +202,7 @@ private Q_SLOTS:
                 + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                                 : QStringLiteral("none"))));
         QVERIFY(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QTest::qWaitFor([&] { return sheet && displayFocusIsOn(*sheet); }, kEventuallyMs / 3));
         pressKeyOnDisplay(0xff1b); // Escape
         QVERIFY(QTest::qWaitFor([&] { return !PairingLinkState::shared().pending(); }, kEventuallyMs / 3));
         QVERIFY(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, kEventuallyMs / 3));
