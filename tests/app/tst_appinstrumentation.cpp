@@ -31,8 +31,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-extern "C" __attribute__((noinline, used, optimize("no-omit-frame-pointer"))) void
-halveryTestAppStall(int ms)
+extern "C" __attribute__((noinline, used, optimize("no-omit-frame-pointer"))) void halveryTestAppStall(int ms)
 {
     QElapsedTimer timer;
     timer.start();

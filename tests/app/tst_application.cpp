@@ -3,7 +3,6 @@
 // with the server on this machine), in demo mode (switching, rendering),
 // and the window rules: activation, pending sessions, mouse navigation.
 
-#include "ui/tools/ExpandAllCommand.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
@@ -13,16 +12,18 @@
 #include "net/local/ServerIdentityProof.h"
 #include "platform/WaitingNotificationCenter.h"
 #include "store/StoreSamples.h"
+#include "store/board/BoardActionCommand.h"
 #include "store/hub/ServerList.h"
+#include "store/newsession/NewSessionKeyboardModel.h"
 #include "store/notify/NotificationRouter.h"
 #include "store/notify/PushTransport.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
-#include "store/newsession/NewSessionKeyboardModel.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
-#include "store/board/BoardActionCommand.h"
+#include "support/TestNotificationService.h"
+#include "support/TestSessionServer.h"
 #include "ui/board/list/BoardElement.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListScrollTarget.h"
@@ -30,16 +31,15 @@
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
-#include "support/TestNotificationService.h"
-#include "support/TestSessionServer.h"
-#include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/FolderColumnView.h"
+#include "ui/newsession/NewSessionSheet.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarListView.h"
+#include "ui/tools/ExpandAllCommand.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/ServerToApp.h"
 
@@ -467,8 +467,10 @@ private Q_SLOTS:
         // screen the notification is withdrawn.
         service.invoke(service.notifies[0].id, QStringLiteral("default"));
         QVERIFY(TestSessionServer::waitFor([&] { return windows.windows().size() == 1; }));
-        QCOMPARE(windows.windows().first()->shell().selectedKey(), std::optional<SessionKey>(SessionKey { "live", "s1" }));
-        QVERIFY(TestSessionServer::waitFor([&] { return service.closeCalls == QList<uint> { service.notifies[0].id }; }));
+        QCOMPARE(
+            windows.windows().first()->shell().selectedKey(), std::optional<SessionKey>(SessionKey { "live", "s1" }));
+        QVERIFY(
+            TestSessionServer::waitFor([&] { return service.closeCalls == QList<uint> { service.notifies[0].id }; }));
     }
 
     void demoSessionsAreNeverOnScreenForNotifications()
@@ -623,8 +625,7 @@ private Q_SLOTS:
         QVERIFY(pane);
         QVERIFY(pane->topRow()->isVisibleTo(pane));
         QVERIFY(pane->topRow()->settingsButton()->isVisibleTo(pane));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return f.store().state(id).board() && pane->body() == BoardPane::Body::content; },
+        QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).board() && pane->body() == BoardPane::Body::content; },
             halvery::test::kEventuallyMs));
         // The app registers the element views the board's rows draw blocks with.
         for (const BoardListEntry &entry : board->entries()) {
@@ -652,9 +653,11 @@ private Q_SLOTS:
             [&] {
                 for (const BoardListEntry &entry : board->entries()) {
                     const BoardListBlock *block = entry.as<BoardListBlock>();
-                    const BoardListCellContent *cell = block && !block->threads.isEmpty() ? board->cell(entry.id()) : nullptr;
+                    const BoardListCellContent *cell
+                        = block && !block->threads.isEmpty() ? board->cell(entry.id()) : nullptr;
                     if (cell && cell->element()
-                        && cell->element()->shownTexts().contains(QStringLiteral("Add the Appearance section with the toggle")))
+                        && cell->element()->shownTexts().contains(
+                            QStringLiteral("Add the Appearance section with the toggle")))
                         return true;
                     if (block && !block->threads.isEmpty())
                         board->scroll(BoardListScrollTarget::row(entry.id()));
@@ -787,12 +790,12 @@ private Q_SLOTS:
     {
         QFETCH(double, dx);
         QFETCH(int, direction);
-        const QNativeGestureEvent swipe(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {},
-            {}, 0, QPointF(dx, 0));
+        const QNativeGestureEvent swipe(
+            Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {}, {}, 0, QPointF(dx, 0));
         const std::optional<NavigationDirection> got = AppWindows::swipeDirection(swipe);
         QCOMPARE(got ? int(*got) : -1, direction);
-        const QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {},
-            {}, 0, QPointF(dx, 0));
+        const QNativeGestureEvent zoom(
+            Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {}, {}, 0, QPointF(dx, 0));
         QVERIFY(!AppWindows::swipeDirection(zoom));
     }
 

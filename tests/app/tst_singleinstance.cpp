@@ -117,16 +117,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         const QString version = QStringLiteral("Halvery " HALVERY_VERSION "\n");
         QTest::newRow("nothing") << QStringList {} << -1 << QString() << QString();
-        QTest::newRow("demo and a link") << QStringList { "--demo", "halvery://session/a" } << -1 << QString() << QString();
+        QTest::newRow("demo and a link") << QStringList { "--demo", "halvery://session/a" } << -1 << QString()
+                                         << QString();
         QTest::newRow("help") << QStringList { "--help" } << 0 << "Usage: halvery" << QString();
-        QTest::newRow("short help after a link") << QStringList { "halvery://session/a", "-h" } << 0 << "Usage: halvery" << QString();
+        QTest::newRow("short help after a link")
+            << QStringList { "halvery://session/a", "-h" } << 0 << "Usage: halvery" << QString();
         QTest::newRow("version") << QStringList { "--version" } << 0 << version << QString();
         QTest::newRow("unknown") << QStringList { "--frobnicate" } << 2 << QString() << "unknown option '--frobnicate'";
-        QTest::newRow("unknown after demo") << QStringList { "--demo", "-x" } << 2 << QString() << "unknown option '-x'";
-        QTest::newRow("qt options") << QStringList { "-platform", "offscreen", "--style=Fusion", "-reverse" } << -1 << QString() << QString();
-        QTest::newRow("qt option's value is not an option") << QStringList { "-style", "--help" } << -1 << QString() << QString();
-        QTest::newRow("a link after the end of options") << QStringList { "--", "--version" } << -1 << QString() << QString();
-        QTest::newRow("a value on a lone option") << QStringList { "--reverse=yes" } << 2 << QString() << "unknown option";
+        QTest::newRow("unknown after demo")
+            << QStringList { "--demo", "-x" } << 2 << QString() << "unknown option '-x'";
+        QTest::newRow("qt options") << QStringList { "-platform", "offscreen", "--style=Fusion", "-reverse" } << -1
+                                    << QString() << QString();
+        QTest::newRow("qt option's value is not an option")
+            << QStringList { "-style", "--help" } << -1 << QString() << QString();
+        QTest::newRow("a link after the end of options")
+            << QStringList { "--", "--version" } << -1 << QString() << QString();
+        QTest::newRow("a value on a lone option")
+            << QStringList { "--reverse=yes" } << 2 << QString() << "unknown option";
     }
 
     void commandLineAnsweredAlone()
@@ -327,10 +334,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("startupId");
         QTest::addColumn<QString>("activationToken");
         QTest::addColumn<bool>("wasActive"); // false: no window is the current one
-        QTest::newRow("X11 startup id") << "launcher-7-host-halvery-0_TIME4242" << "" << true;
-        QTest::newRow("Wayland activation token") << "" << "wl-token-0f3a" << true;
-        QTest::newRow("a start from a terminal") << "" << "" << true;
-        QTest::newRow("a window never active") << "launcher-8-host-halvery-0_TIME4343" << "" << false;
+        QTest::newRow("X11 startup id") << "launcher-7-host-halvery-0_TIME4242"
+                                        << "" << true;
+        QTest::newRow("Wayland activation token") << ""
+                                                  << "wl-token-0f3a" << true;
+        QTest::newRow("a start from a terminal") << ""
+                                                 << "" << true;
+        QTest::newRow("a window never active") << "launcher-8-host-halvery-0_TIME4343"
+                                               << "" << false;
     }
     void aSecondStartActivatesTheWindowForItsStart()
     {
@@ -395,11 +406,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("runtime"); // "none", "private", "open" (0755)
         QTest::addColumn<QString>("cache"); // "none", "fresh", "open" (its halvery-run is 0755)
         QTest::addColumn<QString>("expected"); // "runtime", "cache" or "none"
-        QTest::newRow("private runtime folder") << "private" << "fresh" << "runtime";
-        QTest::newRow("no runtime folder") << "none" << "fresh" << "cache";
-        QTest::newRow("runtime folder open to others") << "open" << "fresh" << "cache";
-        QTest::newRow("cache folder open to others") << "none" << "open" << "none";
-        QTest::newRow("nothing private") << "open" << "none" << "none";
+        QTest::newRow("private runtime folder") << "private"
+                                                << "fresh"
+                                                << "runtime";
+        QTest::newRow("no runtime folder") << "none"
+                                           << "fresh"
+                                           << "cache";
+        QTest::newRow("runtime folder open to others") << "open"
+                                                       << "fresh"
+                                                       << "cache";
+        QTest::newRow("cache folder open to others") << "none"
+                                                     << "open"
+                                                     << "none";
+        QTest::newRow("nothing private") << "open"
+                                         << "none"
+                                         << "none";
     }
     void socketFolderIsPrivate()
     {
