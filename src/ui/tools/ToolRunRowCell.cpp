@@ -101,8 +101,7 @@ void ToolRunRowCell::entryChanged()
             NoticeLine notice;
             notice.itemID = first.id;
             if (first.showsFullText.value_or(false))
-                notice.heading
-                    = NoticeHeading { QString(), false, NoticeHeading::trimmedEnd(first.text), std::nullopt, true };
+                notice.heading = NoticeHeading::fullText(first.text);
             else
                 notice.heading = NoticeHeading::of(first.text, first.isErrorNotice(), HiddenItemLabel::text(first));
             notice.toggles = notice.heading.forcesOpen || !notice.heading.body.isEmpty();
@@ -220,7 +219,7 @@ QList<ChatRowCell::Button> ToolRunRowCell::ownButtons() const
     for (const NoticeLine &notice : m_notices) {
         if (notice.toggles)
             out << Button { notice.layout.headerRow,
-                notice.heading.title.isEmpty() ? notice.heading.summary() : notice.heading.title,
+                (notice.heading.title.isEmpty() ? notice.heading.summary() : notice.heading.title).shown(),
                 ButtonHelpText::text(ButtonHelp::toolCallHeader), true };
     }
     return out;
@@ -323,7 +322,7 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
         double x = icon.right() + kHeaderSpacing;
         if (!notice.heading.title.isEmpty()) {
             const QString title
-                = metrics.elidedText(notice.heading.title, Qt::ElideRight, std::max(0.0, h.right() - x));
+                = metrics.elidedText(notice.heading.title.shown(), Qt::ElideRight, std::max(0.0, h.right() - x));
             painter.setPen(secondary);
             painter.drawText(QRectF(x, h.top(), h.right() - x, h.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
             x += metrics.horizontalAdvance(title) + kHeaderSpacing;
@@ -331,7 +330,7 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
         if (!notice.isOpen && x < h.right() - 8) {
             painter.setPen(muted);
             painter.drawText(QRectF(x, h.top(), h.right() - x, h.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(notice.heading.summary(), Qt::ElideRight, h.right() - x));
+                metrics.elidedText(notice.heading.summary().shown(), Qt::ElideRight, h.right() - x));
         }
         painter.restore();
         if (notice.body) {
