@@ -25,6 +25,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -488,6 +489,59 @@ private Q_SLOTS:
             QCOMPARE(s.starts.last().value("resume").toString(), QStringLiteral("p1"));
             QVERIFY(s.shell.pendingOpen());
         }
+    }
+
+    // A screen reader reads each past session and each agent by what its row
+    // shows, and its press does what a click does: resume, pick.
+    void rowsSpeak()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        stock(s);
+        s.holdStarts = true;
+        Page t(s);
+        t.pick();
+        const auto names = [](QWidget *list) {
+            QStringList out;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; node && i < node->childCount(); ++i)
+                out << node->child(i)->text(QAccessible::Name);
+            return out;
+        };
+        const auto press = [](QWidget *list, const QString &name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; node && i < node->childCount(); ++i) {
+                QAccessibleInterface *row = node->child(i);
+                if (row->text(QAccessible::Name) == name && row->actionInterface()) {
+                    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    return true;
+                }
+            }
+            return false;
+        };
+
+        PastSessionRows *rows = t.detail().pastSessions()->rows();
+        const QStringList past = names(rows);
+        QCOMPARE(past.size(), 3);
+        QCOMPARE(
+            past.at(0), QStringLiteral("Add the export menu and its keyboard shortcuts, ") + rows->rows().at(0).detail);
+        QCOMPARE(past.at(1),
+            QStringLiteral("Tests for the parser, ") + rows->rows().at(1).detail + QStringLiteral(", Terminal"));
+        QCOMPARE(past.at(2), QStringLiteral("Open in a terminal elsewhere, Open in a terminal, close it there first"));
+        QVERIFY(press(rows, past.at(1)));
+        QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
+        QCOMPARE(s.starts.first().value("resume").toString(), QStringLiteral("p2"));
+
+        AgentPicker *picker = t.pickers().agentPicker();
+        QTest::mouseClick(picker->button(), Qt::LeftButton);
+        AgentPickerPopup *popup = picker->popup();
+        QVERIFY(popup && popup->isVisible());
+        const QStringList agents = names(popup->list());
+        QVERIFY2(agents.contains(QStringLiteral("None, chosen")), qPrintable(agents.join(u'|')));
+        QVERIFY2(agents.contains(QStringLiteral("reviewer, Reviews diffs")), qPrintable(agents.join(u'|')));
+        QVERIFY(press(popup->list(), QStringLiteral("writer, Writes docs")));
+        QCOMPARE(s.shell.newSessionAgent(), std::optional<QString>(QStringLiteral("writer")));
     }
 
     void emptyPastSessions()
