@@ -170,6 +170,8 @@ void NewSessionDetail::build()
     m_name->setObjectName(QStringLiteral("newSessionFolderName"));
     m_name->setFont(appFont(TextStyle::headline));
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name is cut to the column rather than widening it.
+    m_name->setElideMode(Qt::ElideRight);
     headerLayout->addWidget(m_name);
     auto *path = new HeadElidedLabel(header);
     path->setObjectName(QStringLiteral("newSessionFolderPath"));

@@ -544,6 +544,55 @@ private Q_SLOTS:
         QCOMPARE(s.shell.newSessionAgent(), std::optional<QString>(QStringLiteral("writer")));
     }
 
+    // Long names (the folder's, its agents', a past session's, a setting's)
+    // are cut to New Session's right column: none widens it past the sheet.
+    void longNamesStayInTheColumn()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture look(dark);
+            NewSessionServer s;
+            QVERIFY(s.listening);
+            const QString longWord = QString(QStringLiteral("averyveryverylongname")).repeated(8);
+            const QString folder = QStringLiteral("/Users/u/") + longWord;
+            s.options.insert(folder,
+                QJsonObject { { "model", longWord },
+                    { "mcpConfigs", QJsonArray { QJsonValue(QStringLiteral("mcp/") + longWord) } },
+                    { "rawArgs", QJsonArray { QJsonValue(QStringLiteral("--") + longWord) } } });
+            s.agents.insert(folder,
+                QJsonArray {
+                    agent(longWord, longWord), agent(QStringLiteral("kit:") + longWord, longWord, "plugin", "kit") });
+            const double now = s.f.clock.nowMs();
+            s.past.insert(folder,
+                QJsonArray { pastSession("p1", longWord, false, false, now, 2),
+                    pastSession("p2", longWord + u' ' + longWord, true, false, now, 3) });
+            Page t(s);
+            t.pick(folder);
+            s.shell.setNewSessionAgent(longWord);
+            t.settle();
+            for (QToolButton *disclosure :
+                t.sheet.findChildren<QToolButton *>(QStringLiteral("newSessionFolderDefaults")))
+                disclosure->setChecked(true);
+            QVERIFY(TestSessionServer::waitFor([&] { return t.server.shell.newSessionLoading().isEmpty(); }));
+            for (int turn = 0; turn < 8; ++turn)
+                QCoreApplication::processEvents();
+            auto *page = t.sheet.findChild<QScrollArea *>(QStringLiteral("newSessionFolderPage"));
+            QVERIFY(page && page->isVisible());
+            QWidget *column = page->widget();
+            QVERIFY2(column->width() <= page->viewport()->width(),
+                qPrintable(QStringLiteral("column %1 in %2").arg(column->width()).arg(page->viewport()->width())));
+            const QRect sheet = t.sheet.rect();
+            for (QWidget *child : column->findChildren<QWidget *>()) {
+                if (!child->isVisibleTo(&t.sheet) || child->width() == 0)
+                    continue;
+                const QRect at(child->mapTo(&t.sheet, QPoint()), child->size());
+                QVERIFY2(at.right() <= sheet.right(),
+                    qPrintable(child->objectName() + u' ' + QString::fromLatin1(child->metaObject()->className())
+                        + QStringLiteral(" reaches %1 of %2").arg(at.right()).arg(sheet.right())));
+            }
+            render(&t.sheet, QStringLiteral("page-long-names"), dark, QSize(720, 520));
+        }
+    }
+
     void emptyPastSessions()
     {
         ShellFixture look;
