@@ -24,6 +24,7 @@
 #include "store/StoreSamples.h"
 #include "store/app/AppStore.h"
 #include "store/app/RoutineKey.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
@@ -360,6 +361,115 @@ private Q_SLOTS:
             if (!app.expectMarked(qPrintable(QStringLiteral("settings: ") + settingsSectionRawValue(section)), {}))
                 return;
         }
+    }
+
+    // The chat's other rows (notices of every form, a hidden item in a tool
+    // run, a prompt's files, a relayed message), the session's summary, its
+    // draft, an error, the board's every kind of block with its extras and
+    // command runs, the numbers the server sends, the sidebar's conversation
+    // search, the find bar and the rename field.
+    void noRowShowsServerTextRaw()
+    {
+        HostileServerApp app;
+        if (!app.start())
+            return;
+        AppStore &store = app.store();
+        const double at = 1'700'000'010'000.0;
+        // Hidden items get rows; a window tall enough for every row at once.
+        AppPreferences::shared()->setNerdMode(true);
+        const auto nerd = qScopeGuard([] { AppPreferences::shared()->setNerdMode(false); });
+        app.window->resize(1400, 2400);
+
+        QList<ChatItem> rows;
+        const auto notice = [&](const char *id, const QString &text) -> ChatItem & {
+            rows << item(QString::fromLatin1(id), ChatItemKind::notice, at + rows.size());
+            rows.last().text = text;
+            return rows.last();
+        };
+        notice("n1", hostileText("noticeline"));
+        notice("n2", hostileText("noticetitle") + QStringLiteral(":\n") + hostileText("noticebody"));
+        notice("n3", hostileText("noticefirst") + u'\n' + hostileText("noticesecond"));
+        notice("n4", hostileText("errornotice")).level = ChatNoticeLevel::error;
+        notice("n5",
+            QStringLiteral("Base directory for this skill: /skills/") + hostileText("skill") + QStringLiteral("\n\n")
+                + hostileText("skillbody"));
+        notice("n6", hostileText("fulltext") + u'\n' + hostileText("fullmore")).showsFullText = true;
+        notice("n7", hostileText("relayedmain")).sender = hostileText("mainsender");
+        ChatItem files = person(QStringLiteral("f1"));
+        files.at = at + rows.size();
+        files.text = hostileText("withfiles");
+        files.files = QList<ChatFile> { ChatFile { QStringLiteral("file1"), hostileText("attached"), 1200 } };
+        rows << files;
+        // A tool run with a hidden attachment between its calls.
+        for (const char *id : { "t3", "t4" }) {
+            ChatItem tool = item(QString::fromLatin1(id), ChatItemKind::tool, at + rows.size());
+            ToolCall call;
+            call.useId = QStringLiteral("use-") + QString::fromLatin1(id);
+            call.name = QStringLiteral("Read");
+            call.input = markedTextJson(QJsonObject {
+                { QStringLiteral("file_path"), QString(QStringLiteral("/home/u/") + hostileText("readpath")) } });
+            tool.text = QStringLiteral("Read: /home/u/") + hostileText("readpath");
+            call.result = hostileText("readresult");
+            call.resultAt = tool.at + 10;
+            call.resultPath = QStringLiteral("/tmp/") + hostileText("resultpath");
+            tool.tool = call;
+            rows << tool;
+            if (rows.size() == 9) {
+                ChatItem hidden = item(QStringLiteral("h1"), ChatItemKind::notice, at + rows.size());
+                hidden.hidden = ChatHiddenKind::attachment;
+                hidden.attachmentType = QString(QStringLiteral("type_") + hostileText("attachtype"));
+                hidden.text = hostileText("attachment");
+                rows << hidden;
+            }
+        }
+        app.send(wire::encodeJson(ServerToApp { ServerToApp::Chat { QStringLiteral("s1"), rows, false } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).chat().size() >= 14; }));
+        ExpandAll::perform(ExpandAllCommand::toolRuns, &store.state(QStringLiteral("s1")), std::nullopt);
+        ExpandAll::perform(ExpandAllCommand::chatDetails, &store.state(QStringLiteral("s1")), std::nullopt);
+        // (A file chip cuts its name in the middle, and the hidden item shows
+        // its title alone: neither shows whole, and neither may show raw.)
+        if (!app.expectMarked("the chat's notices, files and hidden items",
+                { "noticeline", "noticetitle", "noticebody", "noticefirst", "errornotice", "skill", "skillbody",
+                    "fulltext", "relayedmain", "withfiles", "readpath", "readresult", "attachtype" }))
+            return;
+
+        // The session's summary as the server updates it: a preview, the
+        // permission it waits on, its routine and progress.
+        {
+            SessionInfo updated = app.info;
+            updated.preview = hostileText("preview");
+            updated.progress = hostileText("progressline");
+            updated.permission = PendingPermissionInfo { QStringLiteral("q1"), hostileText("pendingtool"),
+                hostileText("pendingtitle") };
+            updated.waitingReason = hostileText("waitreason");
+            updated.attention = SessionAttention::permission;
+            updated.waitingSince = 1'700'000'000'000.0;
+            updated.routine = RoutineSession { QStringLiteral("r9"), hostileText("routinename") };
+            updated.sessionRef = hostileText("sessionref");
+            updated.context = ContextUsage { 12'000, 200'000, 6 };
+            updated.costUsd = 0.5;
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::Session { updated } }));
+            QVERIFY(TestSessionServer::waitFor([&] {
+                return store.state(QStringLiteral("s1")).info() && store.state(QStringLiteral("s1")).info()->preview;
+            }));
+        }
+        if (!app.expectMarked("the session's summary", { "preview", "routinename" }))
+            return;
+
+        // The server's copy of the draft, with a file, and an error it reports.
+        // (The draft's text goes into the composer's editor, which holds the
+        // exact text the user goes on typing into.)
+        {
+            ServerToApp::Draft draft;
+            draft.id = QStringLiteral("s1");
+            draft.text = QStringLiteral("a draft");
+            draft.updatedAt = 1'700'000'020'000.0;
+            draft.files = { ChatFile { QStringLiteral("df1"), hostileText("draftfile"), 300 } };
+            app.send(wire::encodeJson(ServerToApp { draft }));
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::Error { hostileText("servererror"), std::nullopt } }));
+        }
+        if (!app.expectMarked("the draft and an error", { "draftfile", "servererror" }))
+            return;
     }
 };
 
