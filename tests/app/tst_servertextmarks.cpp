@@ -24,14 +24,17 @@
 #include "store/StoreSamples.h"
 #include "store/app/AppStore.h"
 #include "store/app/RoutineKey.h"
+#include "store/app/SessionActions.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/find/FindBar.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/LaunchPickerButton.h"
 #include "ui/newsession/LaunchPickers.h"
@@ -44,13 +47,17 @@
 #include "ui/subagents/ScriptOutputPanel.h"
 #include "ui/subagents/SubagentStripList.h"
 #include "ui/tools/ExpandAllCommand.h"
+#include "ui/usage/ContextRing.h"
 #include "wire/messages/ServerToApp.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAccessible>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolTip>
@@ -470,6 +477,100 @@ private Q_SLOTS:
         }
         if (!app.expectMarked("the draft and an error", { "draftfile", "servererror" }))
             return;
+    }
+
+    // The find bar, the rename field, the sidebar's context menus, the usage
+    // popover and the confirmations: what each shows of the server's text is
+    // marked.
+    void noSheetShowsServerTextRaw()
+    {
+        HostileServerApp app;
+        if (!app.start())
+            return;
+        AppStore &store = app.store();
+        MainWindow *window = app.window;
+        ShellState &shell = window->shell();
+
+        // The find bar, searching the chat.
+        shell.find().open();
+        if (auto *bar = window->findChild<FindBar *>()) {
+            QTRY_VERIFY(bar->isVisible());
+            QTest::keyClicks(bar->field(), QStringLiteral("ma"));
+        }
+        if (!app.expectMarked("the find bar", { "prose" }))
+            return;
+        shell.find().close();
+
+        // A session's context menu and its folder's, as a right click opens
+        // them on the sidebar (each runs its own loop while it is up).
+        auto *list = window->findChild<SidebarListView *>();
+        QVERIFY(list);
+        const auto menuAt = [&](const QString &nameStart, const char *phase, const QList<const char *> &words) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            QRect rect;
+            for (int i = 0; node && i < node->childCount(); ++i) {
+                if (node->child(i)->text(QAccessible::Name).startsWith(nameStart))
+                    rect = node->child(i)->rect();
+            }
+            QVERIFY2(!rect.isEmpty(), phase);
+            bool opened = false;
+            QTimer::singleShot(0, list, [&] {
+                QWidget *menu = QApplication::activePopupWidget();
+                opened = menu != nullptr;
+                app.expectMarked(phase, words);
+                if (menu)
+                    menu->close();
+            });
+            const QPoint at = list->viewport()->mapFromGlobal(rect.center());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            QVERIFY2(opened, phase);
+        };
+        menuAt(hostileShown("title"), "a session's menu", { "folder" });
+        if (QTest::currentTestFailed())
+            return;
+        menuAt(hostileShown("folder"), "a folder's menu", { "folder" });
+        if (QTest::currentTestFailed())
+            return;
+
+        // The session renamed in place.
+        // (An editor, it holds the title as a rename would send it: without
+        // the characters that read otherwise than they are.)
+        QVERIFY(SessionActions::renameSelectedSession(store, shell));
+        QCOMPARE(shell.renameText(), QStringLiteral("titleexe.title make"));
+        if (!app.expectMarked("the rename field", {}))
+            return;
+        shell.cancelRenaming(&store);
+
+        // The usage popover of the composer's context ring.
+        {
+            ContextRing *ring = nullptr;
+            for (ContextRing *r : window->findChildren<ContextRing *>()) {
+                if (r->isVisible())
+                    ring = r;
+            }
+            QVERIFY(ring);
+            QTest::mouseClick(ring, Qt::LeftButton);
+            if (!app.expectMarked("the usage popover", {}))
+                return;
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+
+        // The confirmations that name sessions: removing them, and a start
+        // that bypasses permissions; then choosing sessions in the sidebar.
+        shell.setRemoveCandidates({ *store.state(QStringLiteral("s1")).info() });
+        if (!app.expectMarked("the remove confirmation", { "title" }))
+            return;
+        shell.setRemoveCandidates({});
+        shell.setBypassCandidate(*store.state(QStringLiteral("s1")).info());
+        if (!app.expectMarked("the bypass confirmation", {}))
+            return;
+        shell.setBypassCandidate(std::nullopt);
+        shell.setIsSelectingSessions(true);
+        if (!app.expectMarked("choosing sessions", { "title", "folder" }))
+            return;
+        shell.setIsSelectingSessions(false);
     }
 };
 
