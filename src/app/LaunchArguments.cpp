@@ -17,26 +17,40 @@ Q_LOGGING_CATEGORY(lcLaunch, "io.corbelt.quorvane.launch")
 // (either with one dash or two): those that take the next argument, then
 // those that stand alone.
 const QStringList kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "title", "name", "style", "stylesheet", "visual",
-    "ncols", "cmap", "qmljsdebugger",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "title",
+    "name",
+    "style",
+    "stylesheet",
+    "visual",
+    "ncols",
+    "cmap",
+    "qmljsdebugger",
 };
 const QStringList kQtOptionsAlone = { "reverse", "widgetcount", "nograb", "dograb", "sync", "testability" };
 
 QString usage()
 {
-    return QStringLiteral(
-        "Usage: halvery [--demo] [link...]\n"
-        "Desktop client for coding-agent sessions.\n"
-        "\n"
-        "  --demo      show sample sessions without a server\n"
-        "  --help      show this help and exit\n"
-        "  --version   show the version and exit\n"
-        "  link        a halvery://session/<id> link to open\n"
-        "\n"
-        "One Halvery runs per user session: a second start hands its links to the\n"
-        "running one. Without a session server on this computer the app says\n"
-        "\"Offline.\"; --demo shows it without one. See halvery(1).\n");
+    return QStringLiteral("Usage: halvery [--demo] [link...]\n"
+                          "Desktop client for coding-agent sessions.\n"
+                          "\n"
+                          "  --demo      show sample sessions without a server\n"
+                          "  --help      show this help and exit\n"
+                          "  --version   show the version and exit\n"
+                          "  link        a halvery://session/<id> link to open\n"
+                          "\n"
+                          "One Halvery runs per user session: a second start hands its links to the\n"
+                          "running one. Without a session server on this computer the app says\n"
+                          "\"Offline.\"; --demo shows it without one. See halvery(1).\n");
 }
 } // namespace
 
@@ -91,6 +105,14 @@ std::function<bool(const QUrl &)> &LaunchArguments::linkOpener()
 {
     static std::function<bool(const QUrl &)> opener;
     return opener;
+}
+
+void LaunchArguments::applyHandedOver(
+    const QStringList &arguments, const StartupToken &startup, AppController &controller, AppWindows &windows)
+{
+    LaunchArguments launch = parse(arguments);
+    launch.startup = startup;
+    launch.apply(controller, windows);
 }
 
 void LaunchArguments::apply(AppController &controller, AppWindows &windows) const

@@ -41,6 +41,10 @@ struct LaunchArguments
     // Carries them out in the running app and brings a window forward for
     // the start that carried `startup`.
     void apply(AppController &controller, AppWindows &windows) const;
+    // What a second start handed over (SingleInstance): its arguments,
+    // carried out for the start its launcher's token names.
+    static void applyHandedOver(
+        const QStringList &arguments, const StartupToken &startup, AppController &controller, AppWindows &windows);
 
     // Opens one link from outside (set by the app's features; the
     // controller's session links when unset). False: the link was ignored.

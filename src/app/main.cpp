@@ -174,9 +174,7 @@ int main(int argc, char **argv)
     live.startUpdater = [&periphery] { periphery.startUpdater(); };
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &controller,
         [&controller, &windows](const QStringList &handed, const StartupToken &handedStartup) {
-            LaunchArguments launch = LaunchArguments::parse(handed);
-            launch.startup = handedStartup;
-            launch.apply(controller, windows);
+            LaunchArguments::applyHandedOver(handed, handedStartup, controller, windows);
         });
 
     const bool measuresStart = qEnvironmentVariableIntValue("HALVERY_EXIT_AFTER_FIRST_PAINT") == 1;

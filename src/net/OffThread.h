@@ -3,13 +3,17 @@
 // Work that would stall the calling thread (decoding a large reply or frame)
 // runs on decodeWorkers(), never Qt's global pool (see WorkerPool.h); its
 // result comes back to the calling thread through that thread's event loop.
+// Work on files runs on the disk writer's thread instead (DiskWriter.h),
+// after the writes handed in before it.
 //
 //     std::function<Reply()> work = [bytes] { return decode(bytes); };
 //     const Reply reply = co_await offThread<Reply>(std::move(work));
+//     const bool kept = co_await offThread<bool>(std::move(write), DiskWriter::shared());
 //
 // (The work is named first: GCC 12 destroys a lambda or a braced aggregate
 // built inside a co_await expression twice, captures and members included.)
 
+#include "net/DiskWriter.h"
 #include "net/WorkerPool.h"
 
 #include <QtCore/QObject>
@@ -23,16 +27,35 @@
 
 namespace halvery {
 
-// Runs `work` on `pool` (decodeWorkers() by default); `done` gets its result
+// Where off-thread work runs: a pool's threads, or the disk writer's thread
+// in the order of its jobs (a pool or the writer is taken for a place as it is).
+class OffThreadPlace
+{
+public:
+    OffThreadPlace(QThreadPool &pool)
+        : m_start([&pool](std::function<void()> job) { pool.start(std::move(job)); })
+    {
+    }
+    OffThreadPlace(DiskWriter &writer)
+        : m_start([&writer](std::function<void()> job) { writer.post(std::move(job)); })
+    {
+    }
+    void start(std::function<void()> job) const { m_start(std::move(job)); }
+
+private:
+    std::function<void(std::function<void()>)> m_start;
+};
+
+// Runs `work` on `place` (decodeWorkers() by default); `done` gets its result
 // (or the exception it threw) on the calling thread. `done` must check itself
 // that what it touches still exists.
 template <class T>
 void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, std::exception_ptr)> done,
-    QThreadPool &pool = decodeWorkers())
+    const OffThreadPlace &place = decodeWorkers())
 {
     // Lives on the calling thread until the result has been handed over.
     QObject *receiver = new QObject;
-    pool.start([work = std::move(work), done = std::move(done), receiver]() mutable {
+    place.start([work = std::move(work), done = std::move(done), receiver]() mutable {
         std::optional<T> value;
         std::exception_ptr error;
         try {
@@ -55,9 +78,9 @@ void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, 
 template <class T> class OffThread
 {
 public:
-    explicit OffThread(std::function<T()> work, QThreadPool &pool = decodeWorkers())
+    explicit OffThread(std::function<T()> work, OffThreadPlace place = decodeWorkers())
         : m_work(std::move(work))
-        , m_pool(&pool)
+        , m_place(std::move(place))
     {
     }
     bool await_ready() const noexcept { return false; }
@@ -71,7 +94,7 @@ public:
                 state->error = error;
                 waiter.resume();
             },
-            *m_pool);
+            m_place);
     }
     T await_resume()
     {
@@ -87,13 +110,13 @@ private:
         std::exception_ptr error;
     };
     std::function<T()> m_work;
-    QThreadPool *m_pool;
+    OffThreadPlace m_place;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-template <class T> [[nodiscard]] OffThread<T> offThread(std::function<T()> work, QThreadPool &pool = decodeWorkers())
+template <class T> [[nodiscard]] OffThread<T> offThread(std::function<T()> work, OffThreadPlace place = decodeWorkers())
 {
-    return OffThread<T>(std::move(work), pool);
+    return OffThread<T>(std::move(work), std::move(place));
 }
 
 } // namespace halvery

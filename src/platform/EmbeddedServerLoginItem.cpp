@@ -1,5 +1,8 @@
 #include "platform/EmbeddedServerLoginItem.h"
 
+#include "net/DiskWriter.h"
+#include "net/OffThread.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -71,18 +74,25 @@ QString failureText(const ProcessResult &result)
     return err.isEmpty() ? QStringLiteral("exit status %1").arg(result.exitCode) : err;
 }
 
-bool writeFile(const QString &path, const QString &text, QString *error)
+// Writes the file whole (its commit flushes it to the disk) on the disk
+// writer's thread; true once it is there. A failure is told where the app
+// shows its errors.
+QCoro::Task<bool> writeFile(QString path, QString text)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    std::function<QString()> write = [path, text] {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("cannot create %1").arg(folder);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+            return file.errorString();
+        return QString();
+    };
+    const QString error = co_await offThread<QString>(std::move(write), DiskWriter::shared());
+    if (!error.isEmpty())
+        DiskWriter::reportFailure(
+            QStringLiteral("Could not set the session server to start at login: ") + error + u'.');
+    co_return error.isEmpty();
 }
 } // namespace
 
@@ -152,7 +162,7 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerIfNeeded()
 {
     const bool systemd = co_await hasSystemd();
     if (!systemd) {
-        registerAutostart();
+        co_await registerAutostart();
         co_return;
     }
     const QStringList args2 { QStringLiteral("is-enabled"), unitName() };
@@ -167,11 +177,9 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerIfNeeded()
         co_return;
     if (status != QLatin1String("disabled")) {
         // Not found (or unreadable): install our unit first.
-        QString error;
-        if (!writeFile(unitFilePath(), unitFileText(), &error)) {
-            qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(error));
+        const bool written = co_await writeFile(unitFilePath(), unitFileText());
+        if (!written)
             co_return;
-        }
         const QStringList args3 { QStringLiteral("daemon-reload") };
         const ProcessResult reloaded = co_await systemctl(args3);
         Q_UNUSED(reloaded)
@@ -187,16 +195,15 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerUnit()
         qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(failureText(enabled)));
 }
 
-void EmbeddedServerLoginItem::registerAutostart()
+QCoro::Task<void> EmbeddedServerLoginItem::registerAutostart()
 {
     const QString path = autostartFilePath();
     if (QFile::exists(path))
-        return; // registered, or turned off by the user (Hidden=true): left as it is
+        co_return; // registered, or turned off by the user (Hidden=true): left as it is
+    const bool written = co_await writeFile(path, autostartFileText());
+    if (!written)
+        co_return;
     QString error;
-    if (!writeFile(path, autostartFileText(), &error)) {
-        qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(error));
-        return;
-    }
     if (!m_runner.startDetached(m_paths.serverProgram, {}, &error))
         qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(error));
 }

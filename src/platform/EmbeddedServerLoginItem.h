@@ -40,7 +40,10 @@ public:
     [[nodiscard]] static QStringList restartCommand();
 
     // Registers the login item unless it is registered or the user turned it
-    // off (a masked unit, a hidden autostart entry). Failures are logged.
+    // off (a masked unit, a hidden autostart entry). Its file is written off
+    // the GUI thread (DiskWriter), before any command that reads it runs; a
+    // file that cannot be written is told where the app shows its errors,
+    // and the other failures are logged.
     QCoro::Task<void> registerIfNeeded();
     // Restarts the server; when that fails, disables and enables the unit
     // again. Failures are logged, never reported.
@@ -69,7 +72,7 @@ public:
 private:
     QCoro::Task<ProcessResult> systemctl(QStringList arguments);
     QCoro::Task<void> registerUnit();
-    void registerAutostart();
+    QCoro::Task<void> registerAutostart();
 
     ProcessRunner &m_runner;
     Paths m_paths;

@@ -46,21 +46,6 @@ QString relayPairingLink(qint64 expiresAtSeconds)
         .arg(expiresAtSeconds);
 }
 
-// Whether openbox, started just before the test, manages windows yet: a
-// window shown while it starts up can be left alone, so one is shown until
-// openbox activates it.
-bool openboxManagesWindows()
-{
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        QWidget probe;
-        probe.resize(120, 80);
-        probe.show();
-        if (QTest::qWaitForWindowActive(&probe, kEventuallyMs / 30))
-            return true;
-    }
-    return false;
-}
-
 // Presses and releases a key on the X display through XTEST, as a keyboard
 // does: it reaches whichever window the window manager gave the keyboard.
 void pressKeyOnDisplay(quint32 keysym)
@@ -158,7 +143,6 @@ private Q_SLOTS:
         QFETCH(bool, handedOver);
         QFETCH(QString, startupId);
         HALVERY_RUN_UNDER_OPENBOX();
-        QVERIFY(openboxManagesWindows());
         ShellFixture f;
         AppController &controller = f.build();
         StoredAppearancePreferences appearance(std::make_shared<Preferences>(f.dir.filePath("look.json")));
@@ -186,9 +170,7 @@ private Q_SLOTS:
             QVERIFY(running.listen());
             connect(&running, &SingleInstance::argumentsReceived, this,
                 [&](const QStringList &arguments, const StartupToken &startup) {
-                    LaunchArguments launch = LaunchArguments::parse(arguments);
-                    launch.startup = startup;
-                    launch.apply(controller, windows);
+                    LaunchArguments::applyHandedOver(arguments, startup, controller, windows);
                 });
             QSignalSpy received(&running, &SingleInstance::argumentsReceived);
             SingleInstance second(f.dir.filePath(QStringLiteral("halvery.socket")));

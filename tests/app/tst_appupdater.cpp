@@ -14,9 +14,11 @@
 #include "app/updates/Appcast.h"
 #include "app/updates/UpdateFetch.h"
 #include "app/updates/UpdateSignature.h"
+#include "net/DiskWriter.h"
 #include "net/local/ProcessRunner.h"
 #include "store/prefs/DefaultsStore.h"
 #include "support/AwaitTask.h"
+#include "support/FlushWatch.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestMain.h"
 
@@ -386,6 +388,32 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(whole->path()).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
+    // An artifact reaches the disk off the GUI thread: its parts are written
+    // and flushed elsewhere while the GUI thread turns its loop, and the file
+    // holds the whole body, in order, once the download has finished.
+    void aDownloadIsWrittenOffTheGuiThread()
+    {
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        QByteArray body;
+        for (int part = 0; body.size() < 3 * 1024 * 1024; ++part)
+            body += QByteArray::number(part).rightJustified(16, '.');
+        server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::json(body));
+        QTemporaryDir dir;
+        FlushWatch::start();
+        const auto download
+            = await(UpdateFetch::download(QUrl(server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage")),
+                dir.filePath(QStringLiteral("Halvery.AppImage")), body.size(), 60'000, clock));
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
+        QCOMPARE(FlushWatch::writesOnWatchedThread(), 0);
+        QVERIFY(FlushWatch::elsewhere() >= 1);
+        QVERIFY(FlushWatch::writesElsewhere() >= 1);
+        QCOMPARE(download->size, body.size());
+        QFile file(download->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+    }
+
     // A server that stops sending fails the download a minute after the
     // last bytes it sent, not at the end of the whole time limit, and
     // nothing is kept.
@@ -486,6 +514,37 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("The update server sent more than expected."));
         spinUntil([&] { return server.isFinished(); });
         QVERIFY2(server.sent() < qint64(24) << 20, qPrintable(QString::number(server.sent())));
+    }
+
+    // A disk slower than the network holds the server back: while the
+    // writer waits, the download takes no more than what waits for it (and
+    // the socket buffers), not what the network could carry meanwhile; once
+    // the writer goes on, so does the download (here to its limit).
+    void aDownloadWaitsForTheDisk()
+    {
+        EndlessFeedServer server;
+        VirtualClock clock;
+        QTemporaryDir dir;
+        auto hold = std::make_unique<DiskWriter::Hold>();
+        const auto download = start(UpdateFetch::download(
+            server.url(), dir.filePath(QStringLiteral("Halvery.AppImage")), qint64(64) << 20, 60'000, clock));
+        // Until the server has begun, then got nothing out for 25 turns of
+        // 20 ms (or more than the bound).
+        spinUntil([&] { return server.sent() > 0 || download->done; });
+        qint64 seen = -1;
+        for (int still = 0; still < 25 && !download->done && server.sent() < qint64(24) << 20;) {
+            QTest::qWait(20);
+            still = server.sent() == seen ? still + 1 : 0;
+            seen = server.sent();
+        }
+        QVERIFY(!download->done);
+        QVERIFY2(server.sent() < qint64(24) << 20, qPrintable(QString::number(server.sent())));
+        hold.reset();
+        const std::optional<UpdateError> error = thrown<UpdateError>([&] { result(download); });
+        QVERIFY(error);
+        QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("The update server sent more than expected."));
+        QVERIFY(server.sent() >= qint64(64) << 20);
+        QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
     }
 
     // A download that a killed app left beside the AppImage goes at the

@@ -85,6 +85,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -1366,14 +1367,21 @@ private Q_SLOTS:
         QVERIFY(app.controller->isDemo());
     }
 
-    // Settings and state are written off the GUI thread: font size steps
-    // from the View menu, sessions selected and a look chosen in Settings ›
-    // Appearance make no flush to the disk on the GUI thread, which goes on
-    // turning its loop, and the files hold the last of them soon after.
+    // Settings, state and screenshots are written off the GUI thread: font
+    // size steps from the View menu, sessions selected, a look chosen in
+    // Settings › Appearance and a screenshot taken by the hot key make no
+    // write into a file and no flush to the disk on the GUI thread, which
+    // goes on turning its loop, and the files hold the last of them soon
+    // after.
     void settingsAreWrittenOffTheGuiThread()
     {
         AssembledApp app;
         QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QTemporaryDir shots;
+        ScreenshotHotkey &screenshots = app.features->screenshots();
+        const std::optional<QString> folderWas
+            = AppPreferences::shared()->defaults().stringValue(ScreenshotHotkey::kFolderKey);
+        screenshots.chooseFolder(shots.path());
         FlushWatch::start();
         for (int step = 0; step < 6; ++step)
             app.choose(QStringLiteral("view.increaseFont"));
@@ -1400,8 +1408,17 @@ private Q_SLOTS:
             std::optional<QString>(QStringLiteral("dark")));
         QTRY_COMPARE(onDisk(prefs, QStringLiteral("fontSize")).toDouble(), size);
         QTRY_COMPARE(onDisk(prefs, QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+        screenshots.capture();
+        QTRY_VERIFY(!screenshots.isCapturing());
+        QCOMPARE(screenshots.captureError(), std::nullopt);
+        QCOMPARE(QDir(shots.path()).entryList(QDir::Files).size(), 1);
         QVERIFY(FlushWatch::elsewhere() > 0);
         QCOMPARE(FlushWatch::onWatchedThread(), 0);
+        QCOMPARE(FlushWatch::writesOnWatchedThread(), 0);
+        if (folderWas)
+            screenshots.chooseFolder(*folderWas);
+        else
+            AppPreferences::shared()->defaults().remove(ScreenshotHotkey::kFolderKey);
     }
 
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,

@@ -365,9 +365,7 @@ private Q_SLOTS:
         QVERIFY(running.listen());
         connect(&running, &SingleInstance::argumentsReceived, this,
             [&](const QStringList &arguments, const StartupToken &startup) {
-                LaunchArguments launch = LaunchArguments::parse(arguments);
-                launch.startup = startup;
-                launch.apply(controller, windows);
+                LaunchArguments::applyHandedOver(arguments, startup, controller, windows);
             });
         QSignalSpy received(&running, &SingleInstance::argumentsReceived);
         SingleInstance second(path);

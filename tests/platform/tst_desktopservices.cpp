@@ -5,10 +5,12 @@
 // reader take them.
 
 #include "support/AwaitTask.h"
+#include "support/FlushWatch.h"
 #include "support/TestMain.h"
 #include "support/TestNotificationServer.h"
 
 #include "net/Clock.h"
+#include "net/DiskWriter.h"
 #include "net/local/ProcessRunner.h"
 #include "platform/AppIconBadge.h"
 #include "platform/EmbeddedServerLoginItem.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusConnection>
@@ -36,11 +39,10 @@ namespace {
             QSKIP(qPrintable(QStringLiteral("no notification server: ") + why));                                       \
     }
 
-bool post(SystemWaitingNotificationCenter &center, const QString &identifier, const QString &title,
-    const QString &body)
+bool post(SystemWaitingNotificationCenter &center, const QString &identifier, const QString &title, const QString &body)
 {
-    return await(center.post(identifier, title, body, QStringLiteral("S1"), 1500, QStringLiteral("E1"),
-        QStringLiteral("srv"), false));
+    return await(center.post(
+        identifier, title, body, QStringLiteral("S1"), 1500, QStringLiteral("E1"), QStringLiteral("srv"), false));
 }
 
 // What a dock keeps of the launcher entries it hears.
@@ -110,6 +112,30 @@ QString execProgram(const QString &exec)
     }
     return out.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
+
+// Answers as MemoryProcessRunner does, noting for each command whether
+// `file` was on disk when it ran.
+class FileWatchingRunner final : public ProcessRunner
+{
+public:
+    QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override
+    {
+        note();
+        return script.run(std::move(program), std::move(arguments));
+    }
+    bool startDetached(const QString &program, const QStringList &arguments, QString *error) override
+    {
+        note();
+        return script.startDetached(program, arguments, error);
+    }
+
+    MemoryProcessRunner script;
+    QString file;
+    QStringList existedAt; // "file" or "none", a command each
+
+private:
+    void note() { existedAt.append(QFile::exists(file) ? QStringLiteral("file") : QStringLiteral("none")); }
+};
 
 } // namespace
 
@@ -187,7 +213,8 @@ private Q_SLOTS:
         }
         qInstallMessageHandler(previous);
         QCOMPARE(notifierLog().size(), 1);
-        QVERIFY2(notifierLog()[0].startsWith(QStringLiteral("No notification service: ")), qPrintable(notifierLog()[0]));
+        QVERIFY2(
+            notifierLog()[0].startsWith(QStringLiteral("No notification service: ")), qPrintable(notifierLog()[0]));
     }
 
     // A dock sees the summed count and hides the badge when nothing waits.
@@ -286,6 +313,88 @@ private Q_SLOTS:
         QVERIFY(desktopValue(text, QStringLiteral("Hidden")).isEmpty());
         QCOMPARE(withoutSystemd.detachedCommands, QStringList { program });
         QCOMPARE(await(entryItem.state()), LoginItemState::enabled);
+    }
+
+    // Turning the login item on writes its unit (with systemd) or its
+    // autostart entry (without) off the GUI thread, which turns its loop
+    // meanwhile: no write into the file and no flush of it there. The
+    // commands that need the file come after it is on disk.
+    void theLoginItemIsWrittenOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("systemd");
+        QTest::newRow("unit") << true;
+        QTest::newRow("autostart entry") << false;
+    }
+    void theLoginItemIsWrittenOffTheGuiThread()
+    {
+        QFETCH(bool, systemd);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const EmbeddedServerLoginItem::Paths paths { dir.filePath(QStringLiteral("halvery-server")),
+            config + QStringLiteral("/systemd/user"), config + QStringLiteral("/autostart") };
+        FileWatchingRunner runner;
+        if (!systemd)
+            runner.script.answer(QStringLiteral("systemctl --user show-environment"), MemoryProcessRunner::exited(1));
+        EmbeddedServerLoginItem item(runner, paths);
+        const QString file = systemd ? item.unitFilePath() : item.autostartFilePath();
+        runner.file = file;
+        FlushWatch::start();
+        await(item.registerIfNeeded());
+        QCOMPARE(FlushWatch::writesOnWatchedThread(), 0);
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
+        QVERIFY(FlushWatch::writesElsewhere() >= 1);
+        QVERIFY(FlushWatch::elsewhere() >= 1);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), systemd ? item.unitFileText() : item.autostartFileText());
+        if (systemd) {
+            // show-environment and is-enabled before the unit, daemon-reload and enable after it.
+            QCOMPARE(runner.existedAt, (QStringList { "none", "none", "file", "file" }));
+        } else {
+            // show-environment before the entry, the server's start after it.
+            QCOMPARE(runner.existedAt, (QStringList { "none", "file" }));
+            QCOMPARE(runner.script.detachedCommands, QStringList { paths.serverProgram });
+        }
+    }
+
+    // A login item file that cannot be written is told where the app shows
+    // its errors, and nothing that needs the file runs.
+    void aLoginItemThatCannotBeWrittenIsReported_data()
+    {
+        QTest::addColumn<bool>("systemd");
+        QTest::newRow("unit") << true;
+        QTest::newRow("autostart entry") << false;
+    }
+    void aLoginItemThatCannotBeWrittenIsReported()
+    {
+        QFETCH(bool, systemd);
+        QTemporaryDir dir;
+        // A file where the configuration folder should be.
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QFile blocker(config);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const EmbeddedServerLoginItem::Paths paths { dir.filePath(QStringLiteral("halvery-server")),
+            config + QStringLiteral("/systemd/user"), config + QStringLiteral("/autostart") };
+        MemoryProcessRunner runner;
+        if (!systemd)
+            runner.answer(QStringLiteral("systemctl --user show-environment"), MemoryProcessRunner::exited(1));
+        EmbeddedServerLoginItem item(runner, paths);
+        QStringList reports;
+        DiskWriter::setFailureReport([&](const QString &text) { reports.append(text); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("start at login")));
+        await(item.registerIfNeeded());
+        QTRY_COMPARE(reports.size(), 1);
+        DiskWriter::setFailureReport({});
+        QVERIFY2(reports.first().startsWith(QStringLiteral("Could not set the session server to start at login: ")),
+            qPrintable(reports.first()));
+        if (systemd) {
+            QVERIFY(!runner.commands.contains(QStringLiteral("systemctl --user daemon-reload")));
+            QVERIFY(!runner.commands.contains(
+                QStringLiteral("systemctl --user enable --now ") + EmbeddedServerLoginItem::unitName()));
+        } else {
+            QVERIFY(runner.detachedCommands.isEmpty());
+        }
     }
 };
 

@@ -7,14 +7,12 @@
 // from outside are read only when they are plain.
 
 #include "support/TestMain.h"
+#include "support/TestOpenbox.h"
 #include "support/TestXDisplay.h"
 
 #include "platform/WindowActivation.h"
 #include "platform/X11WindowActivation.h"
 
-#include <QtCore/QProcess>
-#include <QtCore/QScopeGuard>
-#include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
 #include <xcb/xcb.h>
@@ -261,25 +259,13 @@ private Q_SLOTS:
     // the attention hint and the user saw an empty desktop).
     void openboxBringsTheWindowToTheUsersDesktop()
     {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            QSKIP("openbox is not installed (scripts/deps.sh installs it)");
         TestXDisplay display;
         QString why;
         if (!display.start(&why))
             QSKIP(qPrintable(why));
-        QProcess wm;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name);
-        wm.setProcessEnvironment(environment);
-        wm.setStandardOutputFile(QProcess::nullDevice());
-        wm.setStandardErrorFile(QProcess::nullDevice());
-        wm.start(openbox, { QStringLiteral("--sm-disable") });
-        QVERIFY(wm.waitForStarted(kEventuallyMs));
-        const auto stopWm = qScopeGuard([&wm] {
-            wm.kill();
-            wm.waitForFinished(kEventuallyMs);
-        });
+        TestOpenbox openbox;
+        if (!openbox.start(display.name, &why))
+            QSKIP(qPrintable(why));
         RootWatcher watcher(display.name);
         QVERIFY(watcher.isConnected());
         const auto becomes = [&watcher](xcb_window_t window, const char *name, quint32 value) {
@@ -288,19 +274,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return watcher.property(0, "_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, kEventuallyMs));
 
-        // openbox names its desktops before it has finished starting, and a
-        // window mapped in between can be left unmanaged: map it again until
-        // openbox takes it.
+        // openbox manages the windows mapped from now on (TestOpenbox).
         const xcb_window_t window = watcher.makeWindow();
-        bool managed = false;
-        for (int attempt = 0; attempt < 30 && !managed; ++attempt) {
-            watcher.map(window);
-            managed = QTest::qWaitFor(
-                [&] { return watcher.property(window, "_NET_WM_DESKTOP").has_value(); }, kEventuallyMs / 30);
-            if (!managed)
-                watcher.unmap(window);
-        }
-        QVERIFY(managed);
+        watcher.map(window);
         QVERIFY(becomes(window, "_NET_WM_DESKTOP", 0));
         // The user goes to the second desktop, as a pager asks.
         watcher.askRoot(0, "_NET_CURRENT_DESKTOP", 1);

@@ -12,12 +12,13 @@
 // child it does nothing and the function goes on.
 
 #include "support/TestAccessibilityBus.h"
+#include "support/TestOpenbox.h"
 #include "support/TestXDisplay.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
-#include <QtCore/QStandardPaths>
+#include <QtCore/QSize>
 #include <QtTest/QTest>
 
 namespace halvery::test {
@@ -47,7 +48,9 @@ inline bool runInChild(
         *why = QStringLiteral("the test's child did not start");
         return false;
     }
-    const bool finished = child.waitForFinished(kEventuallyMs);
+    // Longer than the child's own waits, so that a wait of the child that
+    // runs out ends in its own failure message.
+    const bool finished = child.waitForFinished(2 * kEventuallyMs);
     // What the child found wrong, without its warnings (a failure's message
     // is cut short).
     for (const QByteArray &line : child.readAll().split('\n')) {
@@ -90,37 +93,22 @@ inline bool runInScreenReaderChild(const char *function, bool *passed, QByteArra
     return runInChild(function, environment, passed, output, why);
 }
 
-// As runInXcbChild(), with openbox managing the display's windows. openbox
-// takes the windows mapped once it has started; the child waits for that
-// itself (openboxManagesWindows()).
-inline bool runInOpenboxChild(const char *function, bool *passed, QByteArray *output, QString *why)
+// As runInXcbChild(), with openbox managing the display's windows (on a
+// screen of `size`: the default fits no main window): the child starts once
+// openbox manages the windows mapped from then on (see TestOpenbox).
+inline bool runInOpenboxChild(
+    const char *function, bool *passed, QByteArray *output, QString *why, QSize size = QSize(320, 240))
 {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) {
-        *why = QStringLiteral("openbox is not installed (scripts/deps.sh installs it)");
-        return false;
-    }
     TestXDisplay display;
-    if (!display.start(why))
+    if (!display.start(why, size))
         return false;
-    QProcess wm;
-    QProcessEnvironment wmEnvironment = QProcessEnvironment::systemEnvironment();
-    wmEnvironment.insert(QStringLiteral("DISPLAY"), display.name);
-    wm.setProcessEnvironment(wmEnvironment);
-    wm.setStandardOutputFile(QProcess::nullDevice());
-    wm.setStandardErrorFile(QProcess::nullDevice());
-    wm.start(openbox, { QStringLiteral("--sm-disable") });
-    if (!wm.waitForStarted(kEventuallyMs)) {
-        *why = QStringLiteral("openbox did not start");
+    TestOpenbox openbox;
+    if (!openbox.start(display.name, why))
         return false;
-    }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.name);
-    const bool ran = runInChild(function, environment, passed, output, why);
-    wm.kill();
-    wm.waitForFinished(kEventuallyMs);
-    return ran;
+    return runInChild(function, environment, passed, output, why);
 }
 
 } // namespace halvery::test
@@ -153,13 +141,14 @@ inline bool runInOpenboxChild(const char *function, bool *passed, QByteArray *ou
             ::halvery::test::runInScreenReaderChild(QTest::currentTestFunction(), &passed_, &output_, &why_));         \
     }
 
-#define HALVERY_RUN_UNDER_OPENBOX()                                                                                    \
+// HALVERY_RUN_UNDER_OPENBOX(QSize(1280, 800)) gives the display a screen of that size.
+#define HALVERY_RUN_UNDER_OPENBOX(...)                                                                                 \
     if (!::halvery::test::isTestChild()) {                                                                             \
         bool passed_ = false;                                                                                          \
         QByteArray output_;                                                                                            \
         QString why_;                                                                                                  \
-        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
-            ::halvery::test::runInOpenboxChild(QTest::currentTestFunction(), &passed_, &output_, &why_));              \
+        HALVERY_TEST_CHILD_RESULT_(::halvery::test::runInOpenboxChild(                                                 \
+            QTest::currentTestFunction(), &passed_, &output_, &why_ __VA_OPT__(, ) __VA_ARGS__));                      \
     }
 
 #define HALVERY_RUN_IN_CHILD(environment)                                                                              \

@@ -2,6 +2,9 @@
 
 #include "app/updates/UpdatePolicy.h"
 
+#include "net/DiskWriter.h"
+#include "net/OffThread.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -14,8 +17,11 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -40,8 +46,150 @@ UpdateDownload::~UpdateDownload()
 
 namespace {
 
-// Takes each part of the body as it arrives; false when it could not be kept.
-using Sink = std::function<bool(const QByteArray &)>;
+// Takes the body's parts as they arrive.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    // Takes a part; false when it could not be kept.
+    virtual bool take(const QByteArray &part) = 0;
+    // Whether it takes more now. When not, `more` runs on this thread once it
+    // does (and the reply waits meanwhile, up to its read buffer).
+    virtual bool ready([[maybe_unused]] std::function<void()> more) { return true; }
+};
+
+// Keeps the body in memory.
+class KeptBody final : public Sink
+{
+public:
+    bool take(const QByteArray &part) override
+    {
+        body.append(part);
+        return true;
+    }
+    QByteArray body;
+};
+
+// Writes the body, as it arrives, to a file of its own on the disk writer's
+// thread, in order, hashing it there; the GUI thread only hands the parts over.
+// At most kWaitingBytes wait for the writer: past them the reply is read no
+// further until the writer has caught up. finish() flushes the file to the
+// disk there and closes it. The file is closed on the writer's thread
+// whatever happens (a download given up: after its last part).
+class DownloadFile final : public Sink
+{
+public:
+    static constexpr qint64 kWaitingBytes = 4 * 1024 * 1024;
+
+    // `fd` is the open file; this takes it.
+    explicit DownloadFile(int fd)
+        : m_file(std::make_shared<File>(fd))
+        , m_receiver(new QObject)
+    {
+    }
+    ~DownloadFile() override
+    {
+        // The writer's last job about this file goes after every part; the
+        // receiver its jobs tell goes with it, on this thread.
+        std::shared_ptr<File> file = std::move(m_file);
+        QObject *receiver = m_receiver;
+        DiskWriter::shared().post([file, receiver] {
+            file->close();
+            QMetaObject::invokeMethod(receiver, &QObject::deleteLater, Qt::QueuedConnection);
+        });
+    }
+    DownloadFile(const DownloadFile &) = delete;
+    DownloadFile &operator=(const DownloadFile &) = delete;
+
+    bool take(const QByteArray &part) override
+    {
+        if (m_file->failed)
+            return false;
+        m_file->waiting += part.size();
+        DiskWriter::shared().post([file = m_file, part, receiver = m_receiver] {
+            file->write(part);
+            if (file->waiting.fetch_sub(part.size()) - part.size() <= kWaitingBytes / 2
+                && file->wantsMore.exchange(false))
+                QMetaObject::invokeMethod(
+                    receiver, [file] { file->more(); }, Qt::QueuedConnection);
+        });
+        return true;
+    }
+
+    bool ready(std::function<void()> more) override
+    {
+        if (m_file->waiting <= kWaitingBytes)
+            return true;
+        m_file->moreOnGuiThread = std::move(more);
+        m_file->wantsMore = true;
+        // The writer may have caught up in between: ask again.
+        if (m_file->waiting <= kWaitingBytes / 2 && m_file->wantsMore.exchange(false))
+            return true;
+        return false;
+    }
+
+    // Flushes the written file to the disk and closes it, on the writer's
+    // thread: the SHA-256 of the body when every part and the flush reached
+    // the disk.
+    QCoro::Task<std::optional<QByteArray>> finish()
+    {
+        std::function<std::optional<QByteArray>()> flush = [file = m_file] { return file->flushAndClose(); };
+        co_return co_await offThread<std::optional<QByteArray>>(std::move(flush), DiskWriter::shared());
+    }
+
+private:
+    struct File
+    {
+        explicit File(int descriptor)
+            : fd(descriptor)
+        {
+        }
+        ~File() { close(); }
+        // The writer's thread's.
+        void write(const QByteArray &part)
+        {
+            hash.addData(part);
+            qsizetype at = 0;
+            while (!failed && at < part.size()) {
+                const ssize_t put = ::write(fd, part.constData() + at, size_t(part.size() - at));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                    failed = true;
+                else
+                    at += put;
+            }
+        }
+        std::optional<QByteArray> flushAndClose()
+        {
+            const bool kept = !failed && fd >= 0 && ::fsync(fd) == 0;
+            close();
+            return kept ? std::optional(hash.result()) : std::nullopt;
+        }
+        void close()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        // The GUI thread's: the reply's reading goes on.
+        void more()
+        {
+            if (const std::function<void()> go = std::exchange(moreOnGuiThread, {}))
+                go();
+        }
+
+        int fd = -1;
+        QCryptographicHash hash { QCryptographicHash::Sha256 }; // of the bytes as they arrived
+        std::atomic<bool> failed { false };
+        std::atomic<qint64> waiting { 0 }; // bytes handed over and not yet written
+        std::atomic<bool> wantsMore { false };
+        std::function<void()> moreOnGuiThread;
+    };
+
+    std::shared_ptr<File> m_file;
+    QObject *m_receiver; // on the GUI thread, deleted after the writer's last job
+};
 
 // The pace of one transfer, looked at every kStallMs: a stretch that brought
 // less than kFloorBytes ends it, a silent one as well as one that drips a
@@ -84,7 +232,7 @@ private:
 };
 
 // Fetches `url` into `sink`; the number of body bytes.
-QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock, Sink sink)
+QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock, Sink &sink)
 {
     if (!UpdateFeed::isAllowed(url))
         throw UpdateError("Refused to fetch an update over an insecure address.");
@@ -129,22 +277,32 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     const auto pace = std::make_shared<Pace>(clock, received, [abortWith] { abortWith(Abort::stalled); });
     pace->restart();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [pace] { pace->restart(); });
-    // Reads what has arrived into the sink; false when the reply was given up.
-    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith] {
+    // Reads what has arrived into the sink while it takes more (`whole`:
+    // all of it, the reply has ended). A sink that waits has this called
+    // again when it takes more.
+    auto take = std::make_shared<std::function<void(bool)>>();
+    *take = [reply, guard, received, maximumBytes, sinkPtr = &sink, aborted, abortWith,
+                again = std::weak_ptr<std::function<void(bool)>>(take)](bool whole) {
         while (*aborted == Abort::none && reply->bytesAvailable() > 0) {
             if (*received + reply->bytesAvailable() > maximumBytes) {
                 abortWith(Abort::tooLarge);
                 return;
             }
+            const auto more = [guard, again] {
+                if (const auto next = again.lock(); next && guard)
+                    (*next)(false);
+            };
+            if (!whole && !sinkPtr->ready(more))
+                return;
             const QByteArray part = reply->read(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
             *received += part.size();
-            if (!sink(part)) {
+            if (!sinkPtr->take(part)) {
                 abortWith(Abort::notKept);
                 return;
             }
         }
     };
-    QObject::connect(reply, &QIODevice::readyRead, reply, take);
+    QObject::connect(reply, &QIODevice::readyRead, reply, [take] { (*take)(false); });
     TimerHandle timer = clock.schedule(timeoutMs, [abortWith] { abortWith(Abort::timedOut); });
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
@@ -178,7 +336,7 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
         throw UpdateError(
             QStringLiteral("Could not reach the update server: %1").arg(reply->errorString()).toStdString());
     }
-    take();
+    (*take)(true);
     if (*aborted == Abort::tooLarge)
         throw UpdateError("The update server sent more than expected.");
     if (*aborted == Abort::notKept)
@@ -230,15 +388,9 @@ void UpdateFetch::removeLeftDownloads(const QString &besidePath)
 
 QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
 {
-    auto body = std::make_shared<QByteArray>();
-    // Named before the co_await: GCC 12 destroys a lambda built inside a
-    // co_await expression twice, its captures included.
-    Sink keep = [body](const QByteArray &part) {
-        body->append(part);
-        return true;
-    };
-    co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, std::move(keep));
-    co_return *body;
+    KeptBody kept;
+    co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, kept);
+    co_return std::move(kept.body);
 }
 
 QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
@@ -254,23 +406,13 @@ QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
             QStringLiteral("Could not write the update beside the app: %1").arg(qt_error_string(errno)).toStdString());
     // From here on the file goes with the download, also when this fails.
     auto result = std::make_shared<UpdateDownload>(QFile::decodeName(name));
-    auto file = std::make_shared<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw UpdateError("Could not write the update to the disk.");
-    }
-    auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-    Sink write = [file, hash](const QByteArray &part) { // named: see get()
-        hash->addData(part);
-        return file->write(part) == part.size();
-    };
-    const qint64 size = co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, std::move(write));
-    const bool kept = file->flush() && ::fsync(file->handle()) == 0;
-    file->close();
-    if (!kept)
+    DownloadFile file(fd);
+    const qint64 size = co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, file);
+    const std::optional<QByteArray> sha256 = co_await file.finish();
+    if (!sha256)
         throw UpdateError("Could not write the update to the disk.");
     result->size = size;
-    result->sha256 = hash->result();
+    result->sha256 = *sha256;
     co_return result;
 }
 

@@ -5,6 +5,7 @@
 #include "store/subagents/SubagentFoldedSessions.h"
 
 #include "net/DeviceToken.h"
+#include "net/DiskWriter.h"
 #include "net/local/EmbeddedServerIdentity.h"
 #include "net/push/PushKeyStore.h"
 #include "net/push/PushPayload.h"
@@ -28,10 +29,8 @@
 #include "store/notify/SecretPushKeySync.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/DefaultsStore.h"
-#include "store/prefs/SettingsWriter.h"
 #include "store/shell/WindowRegistry.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 
 namespace halvery {
@@ -90,26 +89,25 @@ AppController::AppController(Services services, QObject *parent)
     }
     n.pushRegistration = std::make_unique<PushRegistration>(
         *n.pushTransport, KeychainTokenStore(*m_services.secrets), kPushAppID, m_services.preferences);
-    // A settings file the writer could not write is told where errors show.
+    // A file the disk writer could not write is told where errors show.
     QPointer<AppController> self(this);
-    SettingsWriter::setFailureReport([self](const QString &path, const QString &message) {
+    DiskWriter::setFailureReport([self](const QString &text) {
         if (self)
-            self->reportSettingsFailure(path, message);
+            self->reportWriteFailure(text);
     });
 }
 
-void AppController::reportSettingsFailure(const QString &path, const QString &message)
+void AppController::reportWriteFailure(const QString &text)
 {
     AppStore *store = selectedStore(m_windows->current());
     if (!store)
         return; // logged by the writer
-    store->showError(QStringLiteral("Could not save the settings (") + QFileInfo(path).fileName()
-        + QStringLiteral("): ") + message + u'.');
+    store->showError(text);
 }
 
 AppController::~AppController()
 {
-    SettingsWriter::setFailureReport({});
+    DiskWriter::setFailureReport({});
     NotificationRouter &router = *m_services.router;
     router.firstEntryID = nullptr;
     router.serverEntryID = nullptr;

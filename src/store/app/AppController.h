@@ -130,9 +130,9 @@ public:
     // The store a window works with: its selected server's, else the first
     // server's; none without servers.
     [[nodiscard]] AppStore *selectedStore(const ShellState *shell) const;
-    // A settings file that could not be written: told in the current
-    // window's store, where errors show.
-    void reportSettingsFailure(const QString &path, const QString &message);
+    // A file the disk writer could not write (settings, the login item):
+    // told in the current window's store, where errors show.
+    void reportWriteFailure(const QString &text);
     [[nodiscard]] ServerConnection *connection(const QString &entryID) const;
 
     // The mouse back/forward buttons over `window` (none: no window):

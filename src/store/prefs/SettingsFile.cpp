@@ -1,7 +1,7 @@
 #include "store/prefs/SettingsFile.h"
 
+#include "net/DiskWriter.h"
 #include "store/prefs/PrivateFile.h"
-#include "store/prefs/SettingsWriter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -224,7 +224,7 @@ void prepareWriter()
         (void)jsonFormat();
         for (const QSettings::Format format : { QSettings::IniFormat, jsonFormat() })
             (void)QSettings(QStringLiteral("/nonexistent/halvery-settings"), format).contains(QStringLiteral("k"));
-        SettingsWriter::waitAtProcessEnd();
+        DiskWriter::waitAtProcessEnd();
         return true;
     }();
     (void)prepared;
@@ -312,7 +312,8 @@ void SettingsFile::State::write(const std::shared_ptr<State> &state)
         state->applied = std::max(state->applied, upTo);
     }
     if (status != QSettings::NoError)
-        SettingsWriter::reportFailure(state->path, statusText(status));
+        DiskWriter::reportFailure(QStringLiteral("Could not save the settings (") + QFileInfo(state->path).fileName()
+            + QStringLiteral("): ") + statusText(status) + u'.');
 }
 
 SettingsFile::SettingsFile()
@@ -374,7 +375,7 @@ void SettingsFile::setValue(const QString &key, const QVariant &value)
         m_state->change({ key, value, false });
     }
     if (handIn)
-        SettingsWriter::shared().post([state = m_state] { State::write(state); });
+        DiskWriter::shared().post([state = m_state] { State::write(state); });
 }
 
 void SettingsFile::remove(const QString &key)
@@ -397,7 +398,7 @@ void SettingsFile::remove(const QString &key)
         m_state->change({ key, std::nullopt, false });
     }
     if (handIn)
-        SettingsWriter::shared().post([state = m_state] { State::write(state); });
+        DiskWriter::shared().post([state = m_state] { State::write(state); });
 }
 
 void SettingsFile::clear()
@@ -410,7 +411,7 @@ void SettingsFile::clear()
         m_state->change({ QString(), std::nullopt, true });
     }
     if (handIn)
-        SettingsWriter::shared().post([state = m_state] { State::write(state); });
+        DiskWriter::shared().post([state = m_state] { State::write(state); });
 }
 
 bool SettingsFile::sync(int waitMs)
@@ -421,7 +422,7 @@ bool SettingsFile::sync(int waitMs)
             return !m_state->failed;
     }
     // The write that takes the last change was handed in before this wait.
-    const bool done = SettingsWriter::shared().waitForIdle(waitMs);
+    const bool done = DiskWriter::shared().waitForIdle(waitMs);
     const std::lock_guard lock(m_state->mutex);
     return done && m_state->applied == m_state->changes && !m_state->failed;
 }

@@ -2,7 +2,7 @@
 
 // A settings file read once and written off the GUI thread: its values live
 // in memory (every handle on one file in the process shares them), and each
-// change is handed, in order, to the one settings writer (SettingsWriter),
+// change is handed, in order, to the one disk writer (DiskWriter),
 // which applies the changes that waited together to the file and commits it
 // with one flush. A change of another process to other keys of the file is
 // kept (the writer merges, as QSettings does). The file is the user's alone

@@ -1,6 +1,7 @@
 #include "store/screenshots/ScreenshotHotkey.h"
 
 #include "net/Clock.h"
+#include "net/OffThread.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
@@ -8,11 +9,9 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QMimeData>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -107,8 +106,8 @@ void ScreenshotHotkey::setEnabled(bool on)
 void ScreenshotHotkey::registerChord()
 {
     if (!m_services.registrar) {
-        setRegistrationError(HotkeyRegistrationError { HotkeyRegistrationError::Kind::unavailable }.message(
-            m_services.chord.display));
+        setRegistrationError(
+            HotkeyRegistrationError { HotkeyRegistrationError::Kind::unavailable }.message(m_services.chord.display));
         return;
     }
     const QPointer<ScreenshotHotkey> guard(this);
@@ -174,31 +173,27 @@ void ScreenshotHotkey::capture()
     if (m_capturing)
         return;
     m_capturing = true;
-    // A private folder (mode 0700): no one else can plant a file or a link
-    // under the name the picture is written to.
-    auto folder = std::make_shared<QTemporaryDir>();
     const Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
     const QString name = fileName(QDateTime::fromMSecsSinceEpoch(qint64(clock.nowMs())).toLocalTime());
-    const QString path = folder->isValid() ? folder->filePath(name) : QString();
-    const int status = !path.isEmpty() && m_services.runner ? m_services.runner->run(path) : -1;
+    QImage picture;
+    const int status = m_services.runner ? m_services.runner->run(picture) : -1;
     if (status != 0) {
         setCaptureError(QStringLiteral("The screenshot failed (capture exit %1).").arg(status));
         m_capturing = false;
         return;
     }
-    QFile file(path);
-    const QByteArray png = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    file.close();
-    if (png.isEmpty()) {
-        m_capturing = false;
-        return;
-    }
-    if (!m_services.saver) {
-        finishCapture(png, std::nullopt);
-        return;
-    }
     const QPointer<ScreenshotHotkey> guard(this);
-    m_services.saver->save(path, name, m_folder, [guard, folder, png](std::optional<ScreenshotSaveError> error) {
+    if (!m_services.saver) {
+        // Nowhere to save it: only made a PNG, off the GUI thread.
+        runOffThread<QByteArray>([picture] { return SystemScreenshotSaver::pngOf(picture); },
+            [guard](std::optional<QByteArray> png, std::exception_ptr) {
+                if (guard)
+                    guard->finishCapture(png.value_or(QByteArray()), std::nullopt);
+            });
+        return;
+    }
+    // Made a PNG and saved off the GUI thread.
+    m_services.saver->save(picture, name, m_folder, [guard](QByteArray png, std::optional<ScreenshotSaveError> error) {
         if (guard)
             guard->finishCapture(png, std::move(error));
     });
@@ -206,6 +201,13 @@ void ScreenshotHotkey::capture()
 
 void ScreenshotHotkey::finishCapture(const QByteArray &png, std::optional<ScreenshotSaveError> error)
 {
+    if (png.isEmpty()) {
+        // No picture after all (or it could not be made one): nothing to copy or attach.
+        if (error)
+            setCaptureError(error->message);
+        m_capturing = false;
+        return;
+    }
     setCaptureError(error ? std::optional(error->message) : std::nullopt);
     m_services.copyImage(png);
     if (m_attaches && m_target) {

@@ -4,8 +4,8 @@
 // (Ctrl+Shift+4) takes a picture of the front Halvery window, saves it, puts
 // it on the clipboard as PNG and, when wanted, attaches it to the draft of
 // the session shown in the current window. The settings page reads and
-// writes it through ScreenshotControls. One capture at a time; the picture is
-// written into a private temporary folder first.
+// writes it through ScreenshotControls. One capture at a time; the GUI
+// thread only takes the picture: it is made a PNG and written off it.
 
 #include "platform/HotkeyRegistering.h"
 #include "store/screenshots/ScreenshotSaver.h"
@@ -14,6 +14,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <optional>
@@ -25,13 +26,13 @@ class AppStore;
 class Clock;
 class Preferences;
 
-// Takes the picture: writes a PNG at the path and answers 0, or -1 when
-// there is nothing to take (no window).
+// Takes the picture (on the GUI thread, which draws it): into `picture`,
+// answering 0, or -1 when there is nothing to take (no window).
 class ScreenshotRunning
 {
 public:
     virtual ~ScreenshotRunning() = default;
-    virtual int run(const QString &path) = 0;
+    virtual int run(QImage &picture) = 0;
 };
 
 struct ScreenshotTarget

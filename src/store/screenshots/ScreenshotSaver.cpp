@@ -1,11 +1,14 @@
 #include "store/screenshots/ScreenshotSaver.h"
 
+#include "net/DiskWriter.h"
 #include "net/OffThread.h"
 #include "store/newsession/FolderPathDisplay.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
 
 namespace halvery {
@@ -49,8 +52,8 @@ QString SystemScreenshotSaver::freeName(const QString &folder, const QString &fi
     }
 }
 
-std::optional<ScreenshotSaveError> SystemScreenshotSaver::saveNow(const QString &file, const QString &fileName,
-    const std::optional<QString> &folder, const QString &defaultFolder)
+std::optional<ScreenshotSaveError> SystemScreenshotSaver::saveNow(
+    const QByteArray &png, const QString &fileName, const std::optional<QString> &folder, const QString &defaultFolder)
 {
     // A chosen folder that is gone falls back to the default one, silently.
     const QString target = folder && !folder->isEmpty() && QFileInfo(*folder).isDir() ? *folder : defaultFolder;
@@ -60,29 +63,64 @@ std::optional<ScreenshotSaveError> SystemScreenshotSaver::saveNow(const QString 
     };
     if (!QDir().mkpath(target))
         return fail(QStringLiteral("The folder could not be created."));
-    QFile source(file);
-    const QString destination = QDir(target).filePath(freeName(target, fileName));
-    if (!source.copy(destination))
-        return fail(source.errorString());
+    // Written whole under a hidden name of its own (a new file: never one
+    // that is there, nor a link), then renamed to the free name, which a
+    // rename never takes from a file that is there.
+    QFile written(QDir(target).filePath(
+        QStringLiteral(".screenshot-%1.png").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
+    if (!written.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(written.errorString());
+    if (written.write(png) != png.size() || !written.flush()) {
+        const QString reason = written.errorString();
+        written.remove();
+        return fail(reason);
+    }
+    written.close();
+    if (!written.rename(QDir(target).filePath(freeName(target, fileName)))) {
+        const QString reason = written.errorString();
+        written.remove();
+        return fail(reason);
+    }
     return std::nullopt;
 }
 
-void SystemScreenshotSaver::save(const QString &file, const QString &fileName, const std::optional<QString> &folder,
-    Done done)
+QByteArray SystemScreenshotSaver::pngOf(const QImage &picture)
 {
-    using Result = std::optional<ScreenshotSaveError>;
-    runOffThread<Result>(
-        [file, fileName, folder, defaultFolder = m_defaultFolder] {
-            return saveNow(file, fileName, folder, defaultFolder);
-        },
-        [done = std::move(done)](std::optional<Result> result, std::exception_ptr error) {
+    QByteArray png;
+    if (picture.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        png.clear();
+    return png;
+}
+
+void SystemScreenshotSaver::save(
+    const QImage &picture, const QString &fileName, const std::optional<QString> &folder, Done done)
+{
+    struct Saved
+    {
+        QByteArray png;
+        std::optional<ScreenshotSaveError> error;
+    };
+    std::function<Saved()> work = [picture, fileName, folder, defaultFolder = m_defaultFolder] {
+        Saved saved { pngOf(picture), std::nullopt };
+        if (!saved.png.isEmpty())
+            saved.error = saveNow(saved.png, fileName, folder, defaultFolder);
+        return saved;
+    };
+    runOffThread<Saved>(
+        std::move(work),
+        [done = std::move(done)](std::optional<Saved> saved, std::exception_ptr error) {
             if (!done)
                 return;
-            if (error || !result)
-                done(ScreenshotSaveError { QStringLiteral("Could not save the screenshot.") });
+            if (error || !saved)
+                done(QByteArray(), ScreenshotSaveError { QStringLiteral("Could not save the screenshot.") });
             else
-                done(*result);
-        });
+                done(std::move(saved->png), std::move(saved->error));
+        },
+        DiskWriter::shared());
 }
 
 } // namespace halvery

@@ -3,11 +3,16 @@
 // Saving a finished screenshot: into the folder the person chose, kept as a
 // path (a folder that no longer exists falls back to the default one), else
 // into "screenshots" in the Documents folder. The folder is made with its
-// parents; a name already taken becomes name_2.png, name_3.png, …; the copy
-// runs off the GUI thread. A failure names the folder, the home folder
+// parents; a name already taken becomes name_2.png, name_3.png, …. The
+// picture is made a PNG and written on the disk writer's thread (DiskWriter:
+// in order with the app's other writes, and waited for when the process
+// ends), under a hidden name of its own first and then given its name, never
+// over a file that is there. A failure names the folder, the home folder
 // shortened to "~".
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <optional>
@@ -22,12 +27,14 @@ struct ScreenshotSaveError
 class ScreenshotSaving
 {
 public:
-    using Done = std::function<void(std::optional<ScreenshotSaveError>)>;
+    // The picture as a PNG (none: there was no picture, and nothing was
+    // written), and the failure to write it.
+    using Done = std::function<void(QByteArray png, std::optional<ScreenshotSaveError>)>;
     virtual ~ScreenshotSaving() = default;
-    // Copies `file` into the folder as `fileName` (or the next free name);
-    // `done` runs on the calling thread and must check itself that what it
-    // touches still exists.
-    virtual void save(const QString &file, const QString &fileName, const std::optional<QString> &folder, Done done)
+    // Makes `picture` a PNG and writes it into the folder as `fileName` (or
+    // the next free name); `done` runs on the calling thread and must check
+    // itself that what it touches still exists.
+    virtual void save(const QImage &picture, const QString &fileName, const std::optional<QString> &folder, Done done)
         = 0;
 };
 
@@ -43,11 +50,14 @@ class SystemScreenshotSaver final : public ScreenshotSaving
 {
 public:
     explicit SystemScreenshotSaver(QString defaultFolder = ScreenshotFolder::defaultPath());
-    void save(const QString &file, const QString &fileName, const std::optional<QString> &folder, Done done) override;
+    void save(const QImage &picture, const QString &fileName, const std::optional<QString> &folder, Done done) override;
+
+    // The picture as a PNG; none for no picture.
+    [[nodiscard]] static QByteArray pngOf(const QImage &picture);
 
     // The work itself, on the calling thread: the folder used, made with its
-    // parents, the first free name, the copy.
-    [[nodiscard]] static std::optional<ScreenshotSaveError> saveNow(const QString &file, const QString &fileName,
+    // parents, the first free name, the file.
+    [[nodiscard]] static std::optional<ScreenshotSaveError> saveNow(const QByteArray &png, const QString &fileName,
         const std::optional<QString> &folder, const QString &defaultFolder);
     // name.png, then name_2.png, name_3.png, … : the first that is free in `folder`.
     [[nodiscard]] static QString freeName(const QString &folder, const QString &fileName);

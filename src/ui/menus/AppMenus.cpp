@@ -13,6 +13,7 @@
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/PicksTrayModel.h"
+#include "ui/keys/KeyFocus.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/settings/WhatsNew.h"
 #include "wire/messages/AppToServer.h"
@@ -25,12 +26,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QTextEdit>
 
 namespace halvery {
 
@@ -178,8 +176,7 @@ void AppMenus::build()
                         AppStore *s = store();
                         if (!w || !s || w->showsNewSession())
                             return;
-                        w->presentNewSession(
-                            ShellState::prefillFolder(A::selectedSession(*s, *w), s->recentFolders()));
+                        w->presentNewSession(ShellState::prefillFolder(A::selectedSession(*s, *w), s->recentFolders()));
                     },
                     [this] { return store() && !store()->isReadOnly(); }),
         int(AppShortcut::newSession));
@@ -326,7 +323,7 @@ void AppMenus::buildEdit()
                 QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
                 QCoreApplication::sendEvent(target, &release);
             },
-            [edits] { return !edits || focusEditsText(); });
+            [edits] { return !edits || KeyFocus::isTextEditing(QApplication::focusWidget()); });
         action->setShortcut(sequence);
         // Shown in the menu; the key itself stays with the focused widget.
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -336,18 +333,6 @@ void AppMenus::buildEdit()
     editItem(QStringLiteral("edit.copy"), QStringLiteral("Copy"), KitKey::copy, false);
     editItem(QStringLiteral("edit.paste"), QStringLiteral("Paste"), KitKey::paste, true);
     editItem(QStringLiteral("edit.selectAll"), QStringLiteral("Select All"), KitKey::selectAll, false);
-}
-
-bool AppMenus::focusEditsText()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (const auto *line = qobject_cast<const QLineEdit *>(focus))
-        return !line->isReadOnly();
-    if (const auto *text = qobject_cast<const QTextEdit *>(focus))
-        return !text->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(focus))
-        return !plain->isReadOnly();
-    return false;
 }
 
 void AppMenus::buildView()

@@ -82,8 +82,6 @@ private:
     void buildEdit();
     // The About box over `window`: the app's name and version.
     void showAbout(QWidget *window);
-    // Whether the widget holding the keyboard is a text the user can edit.
-    [[nodiscard]] static bool focusEditsText();
     void buildSession();
     void buildSidebar();
     void buildView();

@@ -10,15 +10,13 @@ WindowScreenshotRunner::WindowScreenshotRunner(std::function<QWidget *()> frontW
 {
 }
 
-int WindowScreenshotRunner::run(const QString &path)
+int WindowScreenshotRunner::run(QImage &picture)
 {
     QWidget *window = m_frontWindow ? m_frontWindow() : nullptr;
     if (!window || !window->isVisible())
         return -1;
-    const QPixmap picture = window->window()->grab();
-    if (picture.isNull() || !picture.save(path, "PNG"))
-        return -1;
-    return 0;
+    picture = window->window()->grab().toImage();
+    return picture.isNull() ? -1 : 0;
 }
 
 } // namespace halvery

@@ -1,7 +1,7 @@
 #pragma once
 
 // The screenshot taken on this desktop: the front Halvery window drawn into a
-// PNG (at the screen's pixel ratio). No window to take: -1.
+// picture (at the screen's pixel ratio). No window to take: -1.
 
 #include "store/screenshots/ScreenshotHotkey.h"
 
@@ -16,7 +16,7 @@ class WindowScreenshotRunner final : public ScreenshotRunning
 public:
     // `frontWindow` answers the window to take, or none.
     explicit WindowScreenshotRunner(std::function<QWidget *()> frontWindow);
-    int run(const QString &path) override;
+    int run(QImage &picture) override;
 
 private:
     std::function<QWidget *()> m_frontWindow;

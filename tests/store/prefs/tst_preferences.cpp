@@ -1,9 +1,9 @@
+#include "net/DiskWriter.h"
 #include "store/hub/ServerList.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/prefs/Preferences.h"
 #include "store/prefs/SettingsFile.h"
-#include "store/prefs/SettingsWriter.h"
 #include "support/FlushWatch.h"
 #include "support/TestMain.h"
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         FlushWatch::start();
         const QString path = m_dir.filePath(QStringLiteral("gui.json"));
         Preferences prefs(path);
-        SettingsWriter::Hold hold;
+        DiskWriter::Hold hold;
         for (int step = 1; step <= 25; ++step) // font size steps
             prefs.setValue(QStringLiteral("fontSize"), 12 + step);
         prefs.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         {
             Preferences prefs(first);
             SettingsFile state(second, SettingsFile::Format::ini);
-            SettingsWriter::Hold hold;
+            DiskWriter::Hold hold;
             prefs.setValue(QStringLiteral("k"), 1);
             prefs.remove(QStringLiteral("k"));
             prefs.setValue(QStringLiteral("k"), 2);
@@ -184,16 +184,17 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/prefs.json")));
         QStringList reports;
         QThread *reportedOn = nullptr;
-        SettingsWriter::setFailureReport([&](const QString &path, const QString &message) {
-            reports << QFileInfo(path).fileName() + QStringLiteral(": ") + message;
+        DiskWriter::setFailureReport([&](const QString &text) {
+            reports << text;
             reportedOn = QThread::currentThread();
         });
         Preferences prefs(folder + QStringLiteral("/prefs.json"));
         prefs.setValue(QStringLiteral("fontSize"), 14);
         QVERIFY(!prefs.sync());
-        QTRY_COMPARE(reports, QStringList { QStringLiteral("prefs.json: the file could not be written") });
+        QTRY_COMPARE(reports,
+            QStringList { QStringLiteral("Could not save the settings (prefs.json): the file could not be written.") });
         QCOMPARE(reportedOn, QThread::currentThread());
-        SettingsWriter::setFailureReport({});
+        DiskWriter::setFailureReport({});
     }
 
     // A preferences file that holds no JSON object starts empty, and the

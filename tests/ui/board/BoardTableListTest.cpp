@@ -200,6 +200,16 @@ bool hasContent(const QImage &image)
     return false;
 }
 
+// The app's element views for the rows, installed until the guard goes.
+[[nodiscard]] auto blockViewsInstalled()
+{
+    BoardBlockViews::install();
+    return qScopeGuard([] {
+        BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+        BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BoardCellEnvironment)
@@ -609,11 +619,7 @@ private Q_SLOTS:
         AppLook look(&appearance, &scheme);
         const ScopedLook current(look);
         // The rows draw the app's element views.
-        BoardBlockViews::install();
-        const auto uninstall = qScopeGuard([] {
-            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
-            BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
-        });
+        const auto uninstall = blockViewsInstalled();
         PaneFixture f;
         const QString id = QStringLiteral("s");
         SessionState &state = f.store->state(id);
@@ -686,11 +692,7 @@ private Q_SLOTS:
     void ringIsToldToAssistiveTechnology()
     {
         HALVERY_RUN_WITH_SCREEN_READER();
-        BoardBlockViews::install();
-        const auto uninstall = qScopeGuard([] {
-            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
-            BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
-        });
+        const auto uninstall = blockViewsInstalled();
         PaneFixture f;
         const QString id = QStringLiteral("s");
         SessionState &state = f.store->state(id);

@@ -7,15 +7,13 @@
 #include "store/firstrun/FirstRunChecklist.h"
 #include "store/hub/ServerHub.h"
 #include "support/AwaitTask.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
-#include "support/TestOpenbox.h"
-#include "support/TestXDisplay.h"
 #include "ui/firstrun/ChecklistBadge.h"
 #include "ui/firstrun/FirstRunChecklistView.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/session/SessionViewFixture.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -96,6 +94,22 @@ SetupStatus doneSetup()
     relay.connected = true;
     s.relay = relay;
     return s;
+}
+
+// The services of a checklist shown over `main` in an active app, its
+// server set up.
+FirstRunWindowController::Services servicesOver(QWidget &main, VirtualClock &clock)
+{
+    FirstRunWindowController::Services services;
+    services.clock = &clock;
+    services.makeSource = [](const QUrl &) {
+        auto source = std::make_shared<ScriptedSource>();
+        source->setup = doneSetup();
+        return source;
+    };
+    services.isAppActive = [] { return true; };
+    services.owner = [&main] { return &main; };
+    return services;
 }
 
 QList<PairedDevice> phones()
@@ -179,7 +193,8 @@ private Q_SLOTS:
             ViewFixture f;
             renderTo(f.make(), QStringLiteral("checking"), dark);
             QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
-            QCOMPARE(f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
+            QCOMPARE(
+                f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
         }
         {
             ViewFixture f;
@@ -290,17 +305,8 @@ private Q_SLOTS:
         main.setGeometry(QRect(free.topLeft() + mainAt, QSize(700, 560)));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
         {
-            FirstRunWindowController controller(services);
+            FirstRunWindowController controller(servicesOver(main, clock));
             controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
             QWidget *window = controller.window();
             QVERIFY(window && window->isVisible() && window->isWindow());
@@ -338,16 +344,7 @@ private Q_SLOTS:
         const QRect free = main.screen()->availableGeometry();
         QVERIFY(free.width() >= 600);
         main.setGeometry(QRect(free.topLeft(), QSize(300, 200))); // not placed yet
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
         QWidget *window = controller.window();
         QVERIFY(window && window->isVisible());
@@ -378,29 +375,7 @@ private Q_SLOTS:
     // with openbox managing it.
     void centresOverItsMainWindowUnderAWindowManager()
     {
-        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
-            TestXDisplay display;
-            QString why;
-            if (!display.start(&why, QSize(1280, 800)))
-                QSKIP(qPrintable(why));
-            TestOpenbox openbox;
-            if (!openbox.start(display.name, &why))
-                QSKIP(qPrintable(why));
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), display.name);
-            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("centresOverItsMainWindowUnderAWindowManager") });
-            QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForFinished(2 * kEventuallyMs));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            return;
-        }
+        HALVERY_RUN_UNDER_OPENBOX(QSize(1280, 800));
         LookFixture look;
         VirtualClock clock;
         QWidget main;
@@ -408,16 +383,7 @@ private Q_SLOTS:
         // The app's first window: as wide as the screen allows, so openbox
         // moves it to the screen's centre.
         main.resize(1180, 760);
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         // As the app starts: the main window shows, and its first turn of the
         // event loop after that opens the checklist.
         main.show();
@@ -476,25 +442,7 @@ private Q_SLOTS:
     // on it. The check runs in a child of this test on a virtual display.
     void namesItsMainWindowOnX11()
     {
-        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
-            TestXDisplay display;
-            QString why;
-            if (!display.start(&why))
-                QSKIP(qPrintable(why));
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), display.name);
-            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("namesItsMainWindowOnX11") });
-            QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForFinished(kEventuallyMs));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            return;
-        }
+        HALVERY_RUN_ON_XCB();
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QVERIFY(x11 && x11->connection());
         LookFixture look;
@@ -503,16 +451,7 @@ private Q_SLOTS:
         main.resize(300, 200);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        FirstRunWindowController::Services services;
-        services.clock = &clock;
-        services.makeSource = [](const QUrl &) {
-            auto source = std::make_shared<ScriptedSource>();
-            source->setup = doneSetup();
-            return source;
-        };
-        services.isAppActive = [] { return true; };
-        services.owner = [&main] { return &main; };
-        FirstRunWindowController controller(services);
+        FirstRunWindowController controller(servicesOver(main, clock));
         controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
         QWidget *window = controller.window();
         QVERIFY(window && window->isVisible());

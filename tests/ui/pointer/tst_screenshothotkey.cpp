@@ -3,10 +3,12 @@
 // saved under a free name, copied as PNG and attached to the shown session;
 // failures show as the page's reason lines. And the window picture itself.
 
+#include "support/FlushWatch.h"
 #include "support/TestMain.h"
 #include "ui/shell/ShellFixture.h"
 
 #include "net/Clock.h"
+#include "net/DiskWriter.h"
 #include "platform/HotkeyRegistering.h"
 #include "store/prefs/Preferences.h"
 #include "store/screenshots/ScreenshotHotkey.h"
@@ -22,6 +24,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
+
+#include <memory>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -42,17 +46,14 @@ QByteArray samplePNG()
     return bytes;
 }
 
-// Writes the given bytes where it is told and answers `status`.
+// Gives the picture of the given bytes and answers `status`.
 struct StubRunner final : ScreenshotRunning
 {
-    int run(const QString &path) override
+    int run(QImage &picture) override
     {
         ++runs;
-        if (status == 0) {
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(bytes);
-        }
+        if (status == 0)
+            picture = QImage::fromData(bytes, "PNG");
         return status;
     }
     QByteArray bytes = samplePNG();
@@ -94,12 +95,13 @@ struct HotKeyFixture
         , preferences(home.dir.filePath(QStringLiteral("prefs.json")))
     {
     }
-    ScreenshotHotkey &make()
+    // Takes its pictures with `taker` (none: the stub runner).
+    ScreenshotHotkey &make(ScreenshotRunning *taker = nullptr)
     {
         ScreenshotHotkey::Services s;
         s.preferences = &preferences;
         s.registrar = &registrar;
-        s.runner = &runner;
+        s.runner = taker ? taker : &runner;
         s.saver = &saver;
         s.clock = &clock;
         s.chord = kChord;
@@ -185,11 +187,12 @@ private Q_SLOTS:
         f.press();
         QCOMPARE(f.runner.runs, 3);
         // The default folder was made; the same second gives _2 and _3.
-        QCOMPARE(f.saved(), (QStringList { QStringLiteral("screenshot_2026-03-03_09-05-07.png"),
-                                QStringLiteral("screenshot_2026-03-03_09-05-07_2.png"),
-                                QStringLiteral("screenshot_2026-03-03_09-05-07_3.png") }));
+        QCOMPARE(f.saved(),
+            (QStringList { QStringLiteral("screenshot_2026-03-03_09-05-07.png"),
+                QStringLiteral("screenshot_2026-03-03_09-05-07_2.png"),
+                QStringLiteral("screenshot_2026-03-03_09-05-07_3.png") }));
         QCOMPARE(f.copies.size(), 3);
-        QCOMPARE(f.copies.first(), f.runner.bytes);
+        QCOMPARE(QImage::fromData(f.copies.first(), "PNG"), QImage::fromData(f.runner.bytes, "PNG"));
         QCOMPARE(hotkey.captureError(), std::nullopt);
     }
 
@@ -197,7 +200,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("at");
         QTest::addColumn<QString>("name");
-        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 3), QTime(9, 5, 7)) << "screenshot_2026-03-03_09-05-07.png";
+        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 3), QTime(9, 5, 7))
+                                 << "screenshot_2026-03-03_09-05-07.png";
         QTest::newRow("end of the day") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))
                                         << "screenshot_2026-12-31_23-59-59.png";
     }
@@ -316,22 +320,70 @@ private Q_SLOTS:
         QCOMPARE(f.copies.size(), 3);
     }
 
+    // A press takes the window's picture on the GUI thread and leaves the
+    // rest to other threads: the GUI thread, turning its loop, writes no
+    // file (neither the picture nor its copy in the folder) and flushes
+    // none, and the saved picture is the window's.
+    void thePictureIsWrittenOffTheGuiThread()
+    {
+        QWidget window;
+        window.resize(240, 160);
+        window.setStyleSheet(QStringLiteral("background: #3366cc"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowScreenshotRunner taker([&window] { return &window; });
+        HotKeyFixture f;
+        ScreenshotHotkey &hotkey = f.make(&taker);
+        hotkey.setEnabled(true);
+        FlushWatch::start();
+        f.press();
+        QCOMPARE(FlushWatch::writesOnWatchedThread(), 0);
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
+        QVERIFY(FlushWatch::writesElsewhere() >= 1);
+        QCOMPARE(hotkey.captureError(), std::nullopt);
+        QCOMPARE(f.saved().size(), 1);
+        const QImage saved(QDir(HotKeyFixture::defaultFolder()).filePath(f.saved().first()));
+        QCOMPARE(saved.size(), window.size() * window.devicePixelRatio());
+        QCOMPARE(saved.pixelColor(saved.width() / 2, saved.height() / 2), QColor(0x33, 0x66, 0xcc));
+        QCOMPARE(f.copies.size(), 1);
+        QCOMPARE(QImage::fromData(f.copies.first(), "PNG"), saved);
+    }
+
+    // A picture taken just before the app quits still reaches the disk: its
+    // write waits in the disk writer, which the process's end waits for
+    // (here the writer is held, and no file comes while the GUI thread
+    // turns its loop; then the end's wait, and the file is there).
+    void aPictureTakenBeforeQuittingIsSaved()
+    {
+        HotKeyFixture f;
+        ScreenshotHotkey &hotkey = f.make();
+        hotkey.setEnabled(true);
+        auto hold = std::make_unique<DiskWriter::Hold>();
+        QVERIFY(f.registrar.press());
+        QVERIFY(!QTest::qWaitFor([&] { return !hotkey.isCapturing(); }, 100));
+        QVERIFY(f.saved().isEmpty());
+        hold.reset();
+        QVERIFY(DiskWriter::shared().waitForIdle());
+        QCOMPARE(f.saved().size(), 1);
+        QTRY_VERIFY(!hotkey.isCapturing());
+        QCOMPARE(f.copies.size(), 1);
+    }
+
     void windowPictureKeepsItsSize()
     {
-        QTemporaryDir dir;
         QWidget window;
         window.resize(120, 80);
         window.setStyleSheet(QStringLiteral("background: #3366cc"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         WindowScreenshotRunner runner([&window] { return &window; });
-        const QString path = dir.filePath(QStringLiteral("w.png"));
-        QCOMPARE(runner.run(path), 0);
-        const QImage image(path);
+        QImage image;
+        QCOMPARE(runner.run(image), 0);
         QCOMPARE(image.size(), window.size() * window.devicePixelRatio());
         WindowScreenshotRunner none([] { return static_cast<QWidget *>(nullptr); });
-        QCOMPARE(none.run(dir.filePath(QStringLiteral("none.png"))), -1);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.png"))));
+        QImage nothing;
+        QCOMPARE(none.run(nothing), -1);
+        QVERIFY(nothing.isNull());
     }
 };
 

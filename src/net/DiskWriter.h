@@ -1,15 +1,17 @@
 #pragma once
 
-// The one thread that writes the app's settings and state files to disk
-// (SettingsFile: the preferences, the demo's state, the server list, the
-// window and sheet sizes): a write's file commit and its flush to the disk
-// can take a long while on a busy disk, and the GUI thread never waits for
-// one. Jobs run in the order they were handed in. Never destroyed: when the
-// process ends it waits for the jobs handed in before, a bounded while, so
-// the last change of the settings reaches the disk.
+// The one thread that writes the app's files to disk: the settings and state
+// files (SettingsFile), the login item's files, a downloaded update. A
+// write's file commit and its flush to the disk can take a long while on a
+// busy disk, and the GUI thread never waits for one. Jobs run in the order
+// they were handed in, so the writes of one file keep theirs. Never
+// destroyed: when the process ends it waits for the jobs handed in before, a
+// bounded while, so the last change of the settings reaches the disk.
 //
 // A write that fails is told to the failure report the app installs (run on
-// the application's thread), and logged.
+// the application's thread: where the current window shows its errors), and
+// logged. A result a caller waits for comes back through OffThread.h
+// (runOffThread and offThread with the writer).
 
 #include <QtCore/QString>
 
@@ -17,19 +19,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace halvery {
 
-class SettingsWriter
+class DiskWriter
 {
 public:
     // How long the process's end waits for the writes handed in.
     static constexpr int kQuitWaitMs = 3000;
 
-    [[nodiscard]] static SettingsWriter &shared();
+    [[nodiscard]] static DiskWriter &shared();
     // Makes the process's end wait for the writes handed in (kQuitWaitMs at
     // most). Called once what the writes use is set up (SettingsFile).
     static void waitAtProcessEnd();
@@ -41,12 +42,13 @@ public:
     bool waitForIdle(int waitMs = kQuitWaitMs);
     [[nodiscard]] bool isWriterThread() const;
 
-    // Where a failed write is told: the file and the text for the user. Run
-    // on the application object's thread; none installed: only logged.
-    using FailureReport = std::function<void(const QString &path, const QString &message)>;
+    // Where a failed write is told: the whole text for the user ("Could not
+    // save …: reason."). Run on the application object's thread; none
+    // installed: only logged.
+    using FailureReport = std::function<void(const QString &text)>;
     static void setFailureReport(FailureReport report);
-    // From the writer's thread: logs the failure and hands it to the report.
-    static void reportFailure(const QString &path, const QString &message);
+    // From any thread: logs the failure and hands it to the report.
+    static void reportFailure(const QString &text);
 
     // Holds the writer before its next job until released (for tests that
     // check the GUI thread goes on while a write waits).
@@ -64,7 +66,7 @@ public:
     };
 
 private:
-    SettingsWriter();
+    DiskWriter();
     void run();
 
     std::mutex m_mutex;

@@ -1,4 +1,4 @@
-#include "store/prefs/SettingsWriter.h"
+#include "net/DiskWriter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
@@ -7,40 +7,41 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include <pthread.h>
 
-Q_LOGGING_CATEGORY(lcSettingsWriter, "io.corbelt.quorvane.settings")
+Q_LOGGING_CATEGORY(lcDiskWriter, "io.corbelt.quorvane.disk")
 
 namespace halvery {
 
 namespace {
 
 std::mutex g_reportMutex;
-SettingsWriter::FailureReport g_report;
+DiskWriter::FailureReport g_report;
 
 void waitAtExit(int status, void *)
 {
-    if (SettingsWriter::shared().waitForIdle(SettingsWriter::kQuitWaitMs))
+    if (DiskWriter::shared().waitForIdle(DiskWriter::kQuitWaitMs))
         return;
     // A write still runs: tearing down the libraries under it would crash
     // the exit. End here, with the status the process was ending with.
-    qCWarning(lcSettingsWriter) << "Quit before the last settings were written";
+    qCWarning(lcDiskWriter) << "Quit before the last files were written";
     std::fflush(nullptr);
     std::_Exit(status);
 }
 
 } // namespace
 
-SettingsWriter &SettingsWriter::shared()
+DiskWriter &DiskWriter::shared()
 {
     // Never destroyed: the process's end waits for it (below), and a static's
     // destructor may still hand it a write.
-    static SettingsWriter *writer = new SettingsWriter;
+    static DiskWriter *writer = new DiskWriter;
     return *writer;
 }
 
-void SettingsWriter::waitAtProcessEnd()
+void DiskWriter::waitAtProcessEnd()
 {
     // The process's end runs its handlers in the reverse order they were
     // registered in: this wait comes before the teardown of what was set up
@@ -54,14 +55,14 @@ void SettingsWriter::waitAtProcessEnd()
     (void)registered;
 }
 
-SettingsWriter::SettingsWriter()
+DiskWriter::DiskWriter()
 {
     m_thread = std::thread([this] { run(); });
     m_threadID = m_thread.get_id();
     m_thread.detach();
 }
 
-void SettingsWriter::post(std::function<void()> job)
+void DiskWriter::post(std::function<void()> job)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -71,7 +72,7 @@ void SettingsWriter::post(std::function<void()> job)
     m_wake.notify_one();
 }
 
-bool SettingsWriter::waitForIdle(int waitMs)
+bool DiskWriter::waitForIdle(int waitMs)
 {
     if (isWriterThread())
         return true;
@@ -80,21 +81,27 @@ bool SettingsWriter::waitForIdle(int waitMs)
     return m_idle.wait_for(lock, std::chrono::milliseconds(waitMs), [this, target] { return m_done >= target; });
 }
 
-bool SettingsWriter::isWriterThread() const
+bool DiskWriter::isWriterThread() const
 {
     return std::this_thread::get_id() == m_threadID;
 }
 
-void SettingsWriter::run()
+void DiskWriter::run()
 {
-    pthread_setname_np(pthread_self(), "quorvane settings");
+    pthread_setname_np(pthread_self(), "quorvane disk");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return !m_jobs.empty() && m_holds == 0; });
         std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
         lock.unlock();
-        job();
+        try {
+            job();
+        } catch (const std::exception &e) {
+            qCCritical(lcDiskWriter) << "A disk job failed:" << e.what();
+        } catch (...) {
+            qCCritical(lcDiskWriter) << "A disk job failed";
+        }
         job = nullptr; // what it held goes before the wait below ends
         lock.lock();
         ++m_done;
@@ -102,15 +109,15 @@ void SettingsWriter::run()
     }
 }
 
-void SettingsWriter::setFailureReport(FailureReport report)
+void DiskWriter::setFailureReport(FailureReport report)
 {
     const std::lock_guard lock(g_reportMutex);
     g_report = std::move(report);
 }
 
-void SettingsWriter::reportFailure(const QString &path, const QString &message)
+void DiskWriter::reportFailure(const QString &text)
 {
-    qCWarning(lcSettingsWriter).noquote() << "Writing" << path << "failed:" << message;
+    qCWarning(lcDiskWriter).noquote() << text;
     FailureReport report;
     {
         const std::lock_guard lock(g_reportMutex);
@@ -120,27 +127,27 @@ void SettingsWriter::reportFailure(const QString &path, const QString &message)
     if (!report || !app)
         return;
     QMetaObject::invokeMethod(
-        app, [report, path, message] { report(path, message); }, Qt::QueuedConnection);
+        app, [report, text] { report(text); }, Qt::QueuedConnection);
 }
 
-SettingsWriter::Hold::Hold()
+DiskWriter::Hold::Hold()
 {
-    SettingsWriter &writer = shared();
+    DiskWriter &writer = shared();
     const std::lock_guard lock(writer.m_mutex);
     ++writer.m_holds;
 }
 
-SettingsWriter::Hold::~Hold()
+DiskWriter::Hold::~Hold()
 {
     release();
 }
 
-void SettingsWriter::Hold::release()
+void DiskWriter::Hold::release()
 {
     if (!m_held)
         return;
     m_held = false;
-    SettingsWriter &writer = shared();
+    DiskWriter &writer = shared();
     {
         const std::lock_guard lock(writer.m_mutex);
         --writer.m_holds;
