@@ -1,12 +1,13 @@
 #include "ui/composer/PermissionCard.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/PermissionCardText.h"
 #include "ui/keys/Shortcuts.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
@@ -176,9 +177,10 @@ void PermissionCard::refreshButtons()
 
 QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool secondary, std::optional<int> maxLines)
 {
-    // What the request asks shows its invisible controls as marks.
-    auto *label = new QLabel(HiddenMarks::revealed(text));
-    label->setTextFormat(Qt::PlainText);
+    // What the request asks shows its invisible controls as marks; a copy
+    // of it is the exact text.
+    auto *label = new MarkedTextLabel;
+    label->setMarkedText(MarkedText::name(text));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(appFont(style));
@@ -205,16 +207,15 @@ QWidget *PermissionCard::makeHeader(const QString &symbol)
         Symbols::pixmap(symbol, QSizeF(size, size), AppPalette::color(PaletteColor::caution), devicePixelRatioF()));
     icon->setFixedSize(size, size);
     row->addWidget(icon);
-    const QString title = HiddenMarks::revealed(PermissionCardText::cardTitle(m_request.toolName, m_request.title));
-    auto *label = new QLabel(header);
+    const MarkedText title = MarkedText::name(PermissionCardText::cardTitle(m_request.toolName, m_request.title));
+    auto *label = new MarkedTextLabel(header);
     label->setObjectName(QStringLiteral("permission.title"));
-    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(40);
-    label->setText(title);
-    label->setToolTip(title);
+    label->setMarkedText(title);
+    label->setToolTip(title.shown());
     row->addWidget(label, 1);
     return header;
 }
