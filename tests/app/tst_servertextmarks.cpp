@@ -571,6 +571,53 @@ private Q_SLOTS:
         if (!app.expectMarked("choosing sessions", { "title", "folder" }))
             return;
         shell.setIsSelectingSessions(false);
+
+        // The session's MCP servers and hooks, as the server lists them.
+        store.openMCPServers(QStringLiteral("s1"));
+        {
+            McpServerInfo mcp;
+            mcp.name = hostileText("mcpserver");
+            mcp.status = McpServerState::failed;
+            mcp.error = hostileText("mcperror");
+            mcp.toolCount = 3;
+            mcp.scope = hostileText("mcpscope");
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::McpServers { QStringLiteral("s1"), { mcp }, {} } }));
+        }
+        if (!app.expectMarked("the MCP servers sheet", { "mcpserver", "mcperror", "mcpscope" }))
+            return;
+        store.state(QStringLiteral("s1")).setMcp({});
+        store.openHooks(QStringLiteral("s1"));
+        {
+            HooksListingHook hook;
+            hook.matcher = hostileText("matcher");
+            hook.source = QStringLiteral("project");
+            hook.sourceLabel = hostileText("hooksource");
+            hook.type = QStringLiteral("command");
+            hook.displayText = hostileText("hookdisplay");
+            hook.commandText = hostileText("hookcommand");
+            hook.contentLabel = QStringLiteral("Command");
+            hook.statusMessage = hostileText("hookstatus");
+            HooksListing listing;
+            listing.events = { HooksListingEvent { hostileText("hookevent"), hostileText("hooksummary"), { hook } } };
+            listing.safeMode = HooksListingMode { hostileText("exithint") };
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::HooksListing { QStringLiteral("s1"), listing } }));
+        }
+        if (!app.expectMarked("the hooks sheet", { "hookevent", "matcher", "hookdisplay" }))
+            return;
+        // The hook opened: its command and status.
+        {
+            QAbstractButton *row = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                for (QAbstractButton *button : top->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && button->objectName().startsWith(QLatin1String("hooks.row.")))
+                        row = button;
+                }
+            }
+            QVERIFY(row);
+            row->click();
+        }
+        if (!app.expectMarked("the hook's details", { "hookcommand", "hookstatus" }))
+            return;
     }
 };
 
