@@ -10,8 +10,9 @@ halvery_packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev zlib1g-dev
   libgl-dev libxkbcommon-dev
-  # fontconfig's set-up, started before the application object.
-  libfontconfig-dev
+  # fontconfig's set-up, started before the application object; the colour
+  # emoji face is asked of fontconfig and its tables read with FreeType.
+  libfontconfig-dev libfreetype-dev
   # The global hot key on X11 (key grabs; the tests press keys through XTEST).
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   # The idle time on X11 without the desktop's idle services (loaded at run time).

@@ -6,6 +6,7 @@
 #include "store/app/AppController.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "ui/keys/ButtonKeys.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/keys/VimKeyEventRouter.h"
 #include "ui/kit/FocusRingOverlay.h"
@@ -41,6 +42,8 @@ AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QO
     m_textActions = new MouseTextActions(this);
     // Confirmations with a destructive button: Cancel first, Tab moves.
     new DialogKeys(this);
+    // Return and Enter press the focused button, as Space does.
+    new ButtonKeys(this);
 }
 
 AppWindows::~AppWindows()

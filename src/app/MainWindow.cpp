@@ -97,6 +97,12 @@ MainWindow::MainWindow(
         rebuildContent();
         updateTitle();
     });
+    connect(m_shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        if (field != ShellState::Field::shownRoutine)
+            return;
+        followRoutine();
+        updateTitle();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::updateAttended);
     if (const auto &install = menuInstaller())
         install(*this);
@@ -133,6 +139,8 @@ void MainWindow::rebuildContent()
 {
     if (!m_controller.isBuilt())
         return;
+    // The servers changed: the shown routine's store may be another.
+    followRoutine();
     AppStore *store = m_controller.selectedStore(m_shell);
     if (!store) {
         if (m_showsAddServer)
@@ -181,8 +189,41 @@ void MainWindow::followSelection()
     });
 }
 
+AppStore *MainWindow::routineStore() const
+{
+    if (!m_shell->shownRoutine() || !m_controller.isBuilt())
+        return nullptr;
+    // As the window's detail finds it: the routine's server, else the window's own.
+    if (ServerConnection *connection = m_controller.connection(m_shell->shownRoutine()->server))
+        return &connection->store();
+    return m_controller.selectedStore(m_shell);
+}
+
+void MainWindow::followRoutine()
+{
+    disconnect(m_routinesConnection);
+    if (AppStore *store = routineStore()) {
+        m_routinesConnection = connect(store, &AppStore::changed, this, [this](AppStore::Field field) {
+            if (field == AppStore::Field::routines)
+                updateTitle();
+        });
+    }
+}
+
 QString MainWindow::titleText() const
 {
+    // A window showing a routine is named as the routine's screen titles itself.
+    if (AppStore *store = routineStore()) {
+        for (const RoutineInfo &routine : store->routines()) {
+            if (routine.id != m_shell->shownRoutine()->routine)
+                continue;
+            // Marked and capped as a session's title is.
+            const QString title = SessionRowTitle::cleanTitle(routine.name);
+            if (!title.isEmpty())
+                return HiddenMarks::guardedTitle(HiddenMarks::revealedThenCapped(title, kTitleLimit - 1));
+        }
+        return kProductName;
+    }
     if (!m_shell->selectedID() || !m_controller.isBuilt())
         return kProductName;
     AppStore *store = m_controller.selectedStore(m_shell);

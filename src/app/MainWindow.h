@@ -4,9 +4,9 @@
 // registers it with the window registry when it is first shown, shows the
 // root view for the selected server's store (a fresh one whenever that
 // store changes) or the add-server view while no server is configured,
-// names itself after the selected session, becomes the registry's current
-// window whenever it is activated, and asks the controller to run the
-// start-up sequence when it appears.
+// names itself after the routine it shows or else the selected session,
+// becomes the registry's current window whenever it is activated, and asks
+// the controller to run the start-up sequence when it appears.
 //
 // The window keeps the desktop's own decorations (title bar, borders); its
 // minimum size is 560 × 480. The session it was opened for is its
@@ -46,7 +46,8 @@ public:
     [[nodiscard]] const std::optional<SessionKey> &sessionKey() const { return m_sessionKey; }
     // The root view, or none while no server is configured.
     [[nodiscard]] RootView *rootView() const;
-    // The session's title as the sidebar shows it, else the product name.
+    // The routine's title while the window shows a routine, else the
+    // session's title as the sidebar shows it, else the product name.
     [[nodiscard]] QString titleText() const;
     // Whether this window is the active window of an active application.
     [[nodiscard]] bool isAttended() const;
@@ -80,6 +81,10 @@ private:
     void updateTitle();
     void updateAttended();
     void followSelection();
+    // Keeps the title in step with the shown routine's name.
+    void followRoutine();
+    // The store of the routine the window shows; none while it shows none.
+    [[nodiscard]] AppStore *routineStore() const;
     void becomeCurrent();
 
     AppController &m_controller;
@@ -93,6 +98,7 @@ private:
     bool m_painted = false;
     bool m_showsAddServer = false;
     QMetaObject::Connection m_infoConnection;
+    QMetaObject::Connection m_routinesConnection;
 };
 
 } // namespace halvery

@@ -75,7 +75,30 @@ int main(int argc, char **argv)
     // part of filling it is fontconfig's own set-up (parsing its
     // configuration files, loading the font caches: ~10 ms). It needs no
     // application object: begin it now, beside the application's set-up.
-    auto fontconfigReady = std::async(std::launch::async, [] { FcInit(); });
+    // The same thread then finds the faces the look's fonts name, asked of
+    // fontconfig alone: the colour emoji face, the installed families the
+    // look's faces stand for ("Sans Serif" is a generic name), and has
+    // fontconfig give the emoji face first among those families' stand-ins,
+    // so no font asks for its stand-ins before a text lacks a character.
+    // That must come before any other thread asks fontconfig for a match:
+    // the look waits for it, and the font database only lists faces.
+    std::promise<void> fontconfigSetUp;
+    const std::shared_future<void> fontconfigReady = fontconfigSetUp.get_future().share();
+    std::promise<QList<QFont>> lookFaces;
+    auto lookFacesPrepared
+        = std::async(std::launch::async, [&fontconfigSetUp, named = lookFaces.get_future()]() mutable {
+              FcInit();
+              fontconfigSetUp.set_value();
+              (void)ColourEmojiFace::family();
+              try {
+                  ColourEmojiFace::preferInFontconfig(named.get());
+              } catch (const std::future_error &) {
+                  // The start ended before the look was made.
+              }
+          });
+    // Given to the thread once the look knows its faces; destroyed before the
+    // thread is joined, so a start that ends early does not wait for it.
+    std::promise<QList<QFont>> lookFacesNamed = std::move(lookFaces);
     QApplication app(argc, argv);
     installLineEditFrameStyle();
     // The sidebar's relative dates need ICU's data: load it while the
@@ -87,11 +110,9 @@ int main(int argc, char **argv)
     // once fontconfig is set up, while the stores and services are made (its
     // functions may be called from any thread; a text measured before it is
     // full waits for it). Joined before the application object goes.
-    auto fontsPrepared = std::async(std::launch::async, [&fontconfigReady] {
+    auto fontsPrepared = std::async(std::launch::async, [fontconfigReady] {
         fontconfigReady.wait();
         (void)QFontDatabase::families();
-        // Every font the window makes names the colour emoji face, found here.
-        (void)ColourEmojiFace::family();
     });
     // The menu bar's overflow button takes its icon from an image file, and
     // reading one asks every image-format plugin whether it reads the format:
@@ -123,27 +144,9 @@ int main(int argc, char **argv)
     PortalColorScheme scheme;
     AppLook look(&appearance, &scheme);
     AppLook::setCurrent(&look);
+    lookFacesNamed.set_value(look.typography().faces());
+    lookFacesPrepared.wait();
     look.applyToApplication();
-    // Which faces stand in for characters a face lacks is asked of fontconfig
-    // once per face, slant and script for the whole process, and each answer
-    // sorts every installed face (about a millisecond, more while fontconfig
-    // first reads its caches). The first window asks it for the app's face,
-    // its italic and the code face: ask on a thread of its own once the font
-    // database is full, while the window is built. The font engines this
-    // makes are that thread's own; the window makes its own.
-    QList<QFont> standInFaces;
-    {
-        const AppTypography &type = look.typography();
-        QFont italic = type.font(TextStyle::body);
-        italic.setItalic(true);
-        standInFaces
-            = { type.font(TextStyle::body), italic, type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) };
-    }
-    auto standInsPrepared = std::async(std::launch::async, [&fontsPrepared, faces = std::move(standInFaces)] {
-        fontsPrepared.wait();
-        for (const QFont &face : faces)
-            (void)QFontMetricsF(face).horizontalAdvance(QLatin1Char('a'));
-    });
 
     QuitSignals quitSignals;
     AppServices live;

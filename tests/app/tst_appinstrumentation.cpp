@@ -14,6 +14,7 @@
 #include "store/diagnostics/PerfContext.h"
 #include "store/diagnostics/PerfLog.h"
 #include "store/diagnostics/PerfRecorder.h"
+#include "store/diagnostics/StallWatchdog.h"
 #include "store/hub/ServerHub.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
@@ -31,11 +32,14 @@
 using namespace halvery;
 using namespace halvery::test;
 
-extern "C" __attribute__((noinline, used, optimize("no-omit-frame-pointer"))) void halveryTestAppStall(int ms)
+// Busy until the watchdog has read the stack inside it, and `ms` at least: a
+// watcher that a busy machine wakes late still finds the GUI thread here.
+extern "C" __attribute__((noinline, used, optimize("no-omit-frame-pointer"))) void halveryTestAppStall(
+    int ms, StallWatchdog *watchdog)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (timer.elapsed() < ms || !watchdog->isStretchSampled()) {
         for (int i = 0; i < 200'000; ++i)
             asm volatile("" ::: "memory"); // keeps the busy loop from being optimised away
     }
@@ -90,14 +94,22 @@ private Q_SLOTS:
         // The tracker reads on the next turn.
         QTRY_COMPARE(PerfRecorder::context()->snapshot().selectedSession, std::optional<QString>(target.id));
 
-        QTimer::singleShot(0, this, [] { halveryTestAppStall(320); });
-        const auto stall = [&]() -> std::optional<QJsonObject> {
+        // The stalls in the log, and the one that stalled in the function.
+        const auto stalls = [&]() -> QList<QJsonObject> {
             recorder->log().flush();
             QFile file(recorder->log().path());
             if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
+                return {};
+            QList<QJsonObject> found;
             for (const QByteArray &line : file.readAll().split('\n')) {
                 const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.value("kind") == QLatin1String("stall"))
+                    found.append(o);
+            }
+            return found;
+        };
+        const auto inTheFunction = [](const QList<QJsonObject> &entries) -> std::optional<QJsonObject> {
+            for (const QJsonObject &o : entries) {
                 for (const QJsonValue &frame : o.value("stack").toArray()) {
                     if (frame.toObject().value("symbol") == QLatin1String("halveryTestAppStall"))
                         return o;
@@ -105,8 +117,19 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        QTRY_VERIFY(stall().has_value());
-        const QJsonObject entry = *stall();
+        // A stretch of the event loop's turn that ran long before the
+        // function began (a busy machine) is sampled there, once: the next
+        // stall is the function's.
+        StallWatchdog *watchdog = &recorder->watchdog();
+        std::optional<QJsonObject> found;
+        for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+            const qsizetype before = stalls().size();
+            QTimer::singleShot(0, this, [watchdog] { halveryTestAppStall(320, watchdog); });
+            QTRY_VERIFY(stalls().size() > before);
+            found = inTheFunction(stalls());
+        }
+        QVERIFY(found);
+        const QJsonObject entry = *found;
         QVERIFY(entry.value("ms").toInteger() >= 320);
         QCOMPARE(entry.value("context").toObject().value("selectedSession").toString(), target.id);
         QStringList actions;

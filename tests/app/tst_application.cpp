@@ -12,6 +12,7 @@
 #include "net/local/ServerIdentityProof.h"
 #include "platform/WaitingNotificationCenter.h"
 #include "store/StoreSamples.h"
+#include "store/app/RoutineKey.h"
 #include "store/board/BoardActionCommand.h"
 #include "store/hub/ServerList.h"
 #include "store/newsession/NewSessionKeyboardModel.h"
@@ -211,6 +212,26 @@ private Q_SLOTS:
         QVERIFY(controller.openLink(QUrl(QStringLiteral("HALVERY://session/agent-s1"))));
         QCOMPARE(window->shell().selectedID(), std::optional<QString>("s1"));
         QVERIFY(!controller.openLink(QUrl(QStringLiteral("halvery://board/s1"))));
+
+        // A routine shown in the window names it as the routine's screen
+        // titles itself, and follows a new name; back to no routine, to the product.
+        RoutineInfo routine;
+        routine.id = QStringLiteral("r1");
+        routine.name = QStringLiteral("**Nightly** dependency check");
+        routine.folder = QStringLiteral("/home/u/app");
+        routine.path = QStringLiteral("/home/u/app/.routines/nightly.md");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.routines().size() == 1; }));
+        window->shell().selectRoutine(RoutineKey { QStringLiteral("live"), QStringLiteral("r1") });
+        QCOMPARE(window->rootView()->detail()->shows(), SessionDetail::Shows::routine);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Nightly dependency check"));
+        routine.name = QStringLiteral("Weekly ma\u2060in check");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
+        QVERIFY2(TestSessionServer::waitFor(
+                     [&] { return window->windowTitle() == QStringLiteral("Weekly ma\u27E8U+2060\u27E9in check"); }),
+            qPrintable(window->windowTitle()));
+        window->shell().selectRoutine(std::nullopt);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Halvery"));
     }
 
     // One click on a session whose board is new and which waits: the board

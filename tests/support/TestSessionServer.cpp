@@ -320,6 +320,7 @@ void TestSessionServer::handleWebSocket(Connection *connection)
                 sendFrame(connection, 0xA, payload);
             break;
         case 0xA: // pong
+            m_pongs.append(payload);
             break;
         case 0x8: { // close
             const int code = payload.size() >= 2 ? (quint8(payload.at(0)) << 8) | quint8(payload.at(1)) : 1005;
@@ -372,6 +373,14 @@ void TestSessionServer::sendText(const QByteArray &utf8)
     for (Connection *connection : std::as_const(m_connections)) {
         if (connection->isWebSocket && !connection->closing)
             sendFrame(connection, 0x1, utf8);
+    }
+}
+
+void TestSessionServer::sendPing(const QByteArray &payload)
+{
+    for (Connection *connection : std::as_const(m_connections)) {
+        if (connection->isWebSocket && !connection->closing)
+            sendFrame(connection, 0x9, payload);
     }
 }
 

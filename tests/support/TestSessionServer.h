@@ -24,6 +24,9 @@
 //     connection; dropSockets() aborts the TCP connections without a close
 //     (a FIN); resetSockets() resets them (an RST, as a killed server's do).
 //   - setAnswerPings(false) stops answering pings (they are still counted).
+//   - sendPing() pings every open socket; the pongs' payloads are recorded:
+//     pongs(). A pong comes after everything the client wrote before it read
+//     the ping, so it tells that the client's earlier frames are all in.
 //   - Text and binary messages from the client are recorded: frames().
 //
 // TLS: useTls() before listen() serves https and wss on the same port.
@@ -126,10 +129,12 @@ public:
     [[nodiscard]] int upgradeCount() const { return m_upgradeCount; } // upgrade requests seen, accepted or not
     [[nodiscard]] int pingCount() const { return m_pingCount; }
     [[nodiscard]] const QList<QByteArray> &frames() const { return m_frames; }
+    [[nodiscard]] const QList<QByteArray> &pongs() const { return m_pongs; }
     // Close codes the clients sent (in order).
     [[nodiscard]] const QList<int> &clientCloseCodes() const { return m_clientCloseCodes; }
     void sendText(const QByteArray &utf8);
     void sendBinary(const QByteArray &bytes);
+    void sendPing(const QByteArray &payload);
     void closeSockets(int code, const QByteArray &reason = {});
     void dropSockets();
     void resetSockets();
@@ -164,6 +169,7 @@ private:
     int m_upgradeCount = 0;
     int m_pingCount = 0;
     QList<QByteArray> m_frames;
+    QList<QByteArray> m_pongs;
     QList<int> m_clientCloseCodes;
 };
 

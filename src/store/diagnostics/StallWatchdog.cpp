@@ -135,6 +135,12 @@ void StallWatchdog::markBusy()
         report(*uncaptured);
 }
 
+bool StallWatchdog::isStretchSampled()
+{
+    std::lock_guard lock(m_mutex);
+    return m_rule.busySince && m_sampledStretch == m_rule.busySince;
+}
+
 void StallWatchdog::armLocked(quint64 due)
 {
     if (m_timer < 0)
@@ -213,6 +219,10 @@ void StallWatchdog::watch()
             start = *m_rule.busySince;
         }
         const int count = m_backtrace->readAddresses();
+        {
+            std::lock_guard lock(m_mutex);
+            m_sampledStretch = start;
+        }
         Stall stall;
         stall.startedAt = start;
         if (count >= 1)

@@ -71,6 +71,9 @@ public:
 
     // How often the watcher woke (a timer that ran out, or a stop).
     [[nodiscard]] quint64 watcherWakes() const { return m_watcherWakes.load(std::memory_order_relaxed); }
+    // Whether the watcher has read the GUI thread's stack in the stretch now
+    // open (none open: false). Any thread.
+    [[nodiscard]] bool isStretchSampled();
 
 private:
     void watch();
@@ -90,6 +93,8 @@ private:
     std::atomic<quint64> m_watcherWakes { 0 };
     bool m_isWatchdogWaitingForEnd = false;
     std::optional<qint64> m_capturedStallMs;
+    // The start of the last stretch whose stack the watcher has read.
+    std::optional<quint64> m_sampledStretch;
     bool m_stopping = false;
 
     // The watcher's timer (a threshold after the current turn's start, on

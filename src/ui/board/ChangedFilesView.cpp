@@ -1,7 +1,7 @@
 #include "ui/board/ChangedFilesView.h"
 
-#include "store/newsession/FolderPathDisplay.h"
 #include "net/text/HiddenMarks.h"
+#include "store/newsession/FolderPathDisplay.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
@@ -392,9 +392,11 @@ QStringList ChangedFilesView::shownTexts() const
     QStringList out;
     for (const Label &label : m_labels)
         out << label.text;
-    // An open file's diff, as its lines read aloud.
+    // An open file's diff as its lines read aloud, or rendered as it shows.
     for (const FileBody *body : m_shownBodies) {
-        if (body->mode == ChangedFileDiffMode::diff && !body->diff.isEmpty())
+        if (body->mode == ChangedFileDiffMode::rendered && body->rendered)
+            out << body->rendered->spokenText().split(u'\n');
+        else if (!body->diff.isEmpty())
             out << body->diff.accessibleText().split(u'\n');
     }
     return out;

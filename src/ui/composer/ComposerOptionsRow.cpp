@@ -19,6 +19,8 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/MenuButtonAccess.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -160,10 +162,13 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     m_layout->setContentsMargins(4, 0, 4, 0);
     m_layout->setSpacing(8);
 
+    // An instant pop-up before anything names it (its interface is made then),
+    // so a screen reader opens its menu too.
+    MenuButtonAccess::install();
     m_permission = plainButton(m_content, QStringLiteral("composer.permissionMode"));
+    m_permission->setPopupMode(QToolButton::InstantPopup);
     m_permission->setAccessibleName(QStringLiteral("Permission mode"));
     m_permission->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_permission->setPopupMode(QToolButton::InstantPopup);
     m_permissionMenu = new QMenu(m_permission);
     m_permissionMenu->setObjectName(QStringLiteral("composer.permissionMenu"));
     m_permissionMenu->setTitle(QStringLiteral("Permission mode"));
@@ -194,10 +199,9 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
         = symbolItem(m_content, QStringLiteral("composer.agent"), QStringLiteral("person.crop.square"), 5, m_agentText);
     m_agent->setAccessibleName(QStringLiteral("Agent"));
     m_agent->setMaximumWidth(160);
-    m_agentText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Selectable, not a stop of its own: Tab and a screen reader's focus
     // list skip it (the item around it says "Agent" and the agent's name).
-    m_agentText->setFocusPolicy(Qt::NoFocus);
+    selectableByPointer(m_agentText);
     m_layout->addWidget(m_agent);
     m_readOnly
         = symbolItem(m_content, QStringLiteral("composer.readOnly"), QStringLiteral("lock.fill"), 4, m_readOnlyText);
@@ -208,11 +212,11 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     m_leftDivider = divider(m_content, QStringLiteral("composer.hostDivider"));
     m_layout->addWidget(m_leftDivider);
     m_host = symbolItem(m_content, QStringLiteral("composer.host"), QStringLiteral("laptopcomputer"), 5, m_hostText);
-    m_hostText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_hostText);
     m_layout->addWidget(m_host);
     m_worktree = symbolItem(
         m_content, QStringLiteral("composer.worktree"), QStringLiteral("arrow.triangle.branch"), 5, m_worktreeText);
-    m_worktreeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_worktreeText);
     m_layout->addWidget(m_worktree);
 
     m_layout->addSpacing(8);
@@ -235,7 +239,7 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     m_contextText = new QLabel(m_numbers);
     m_contextText->setObjectName(QStringLiteral("composer.contextTokens"));
     followLookFont(m_contextText, TextStyle::callout);
-    m_contextText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_contextText);
     numbersLayout->addWidget(m_contextText);
     m_layout->addWidget(m_numbers);
     m_compact = new CompactButton(store, m_id, m_content);

@@ -8,6 +8,7 @@
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
@@ -182,7 +183,7 @@ QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool sec
     auto *label = new MarkedTextLabel;
     label->setMarkedText(MarkedText::name(text));
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     label->setFont(appFont(style));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (secondary)
@@ -211,7 +212,9 @@ QWidget *PermissionCard::makeHeader(const QString &symbol)
     auto *label = new MarkedTextLabel(header);
     label->setObjectName(QStringLiteral("permission.title"));
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable by the pointer, yet no control: a click on it leaves the
+    // keyboard in the composer, and a screen reader reads it as text.
+    selectableByPointer(label);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(40);
     label->setMarkedText(title);

@@ -4,6 +4,7 @@
 #include "store/firstrun/FirstRunChecklist.h"
 #include "store/pairing/PairingCountdown.h"
 #include "ui/firstrun/ChecklistBadge.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/servers/FormText.h"
@@ -110,7 +111,8 @@ FirstRunChecklistView::FirstRunChecklistView(
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 16, 16, 16);
     barLayout->setSpacing(8);
-    QLabel *lives = formCaption(QStringLiteral("Everything here also lives in Settings"), TextTone::secondary, bar, false);
+    QLabel *lives
+        = formCaption(QStringLiteral("Everything here also lives in Settings"), TextTone::secondary, bar, false);
     lives->setTextInteractionFlags(Qt::NoTextInteraction);
     barLayout->addWidget(lives);
     barLayout->addStretch(1);
@@ -189,7 +191,8 @@ void FirstRunChecklistView::rebuild()
     }
 }
 
-void FirstRunChecklistView::addFix(QLayout *line, const QString &name, const QString &title, std::function<void()> perform)
+void FirstRunChecklistView::addFix(
+    QLayout *line, const QString &name, const QString &title, std::function<void()> perform)
 {
     auto *button = new QPushButton(title);
     button->setObjectName(name);
@@ -284,7 +287,7 @@ QWidget *FirstRunChecklistView::belowFix(const ChecklistRow &row, QWidget *paren
             auto *code = new QLabel(m_pairCode->code, box);
             code->setObjectName(QStringLiteral("firstRun.pairCode"));
             code->setFont(appFont(TextStyle::title, FontWeight::semibold, FontDesign::monospaced));
-            code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            selectableByPointer(code);
             codeLine->addWidget(code);
             m_expiry = formCaption(QString(), TextTone::secondary, box, false);
             m_expiry->setObjectName(QStringLiteral("firstRun.pairExpiry"));

@@ -1,10 +1,11 @@
 #include "ui/kit/AlertCard.h"
 
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -32,7 +33,7 @@ QLabel *makeTextLabel(QWidget *parent)
     auto *label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

@@ -249,9 +249,9 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppLook::current().isDark();
-    QColor track = AppPalette::system(SystemColor::controlBackground, dark);
-    if (dark)
-        track = QColor(0x3A, 0x3A, 0x3C);
+    // A well the chosen segment's accent stands out of in either look (3:1
+    // at least between the two fills, as a control's states need).
+    const QColor track = AppPalette::system(SystemColor::controlBackground, dark);
     p.setPen(QPen(AppPalette::system(SystemColor::separator, dark), 1));
     p.setBrush(track);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTrackRadius, kTrackRadius);

@@ -1,10 +1,11 @@
 #include "ui/kit/SmallViews.h"
 
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/CopyCornerButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -52,7 +53,7 @@ CommandCopyBox::CommandCopyBox(const QString &text, const QString &accessibility
     m_label->setTextFormat(Qt::PlainText);
     m_label->setText(text);
     m_label->setWordWrap(true);
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_label);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CopyCornerButton::Options options;
     options.text = [this] { return m_text; };

@@ -2,6 +2,7 @@
 
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -141,7 +142,7 @@ SheetErrorText::SheetErrorText(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(this);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SheetErrorText::applyLook);
     applyLook();
 }

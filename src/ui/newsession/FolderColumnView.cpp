@@ -320,7 +320,9 @@ QList<AccessibleRowPart> FolderColumnView::accessibleRowParts(const QString &row
         for (qsizetype level = 0; level < row.crumbs.size(); ++level) {
             AccessibleRowPart crumb;
             crumb.identifier = QStringLiteral("crumb:%1").arg(level);
-            crumb.name = row.crumbs[level].shown();
+            // The home folder's crumb shows "~": it is read as what it stands for.
+            crumb.name = row.crumbs[level].source() == QLatin1String("~") ? QStringLiteral("Home")
+                                                                          : row.crumbs[level].shown();
             crumb.kind = AccessibleRowPart::Kind::button;
             crumb.actionName = QAccessibleActionInterface::pressAction();
             if (level < crumbRects.size())

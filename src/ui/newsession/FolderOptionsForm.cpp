@@ -7,6 +7,7 @@
 #include "store/newsession/LaunchChoices.h"
 #include "ui/kit/LaunchOptionRow.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/RetryErrorRow.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -411,7 +412,7 @@ void FolderOptionsForm::refresh()
             // in its middle to the column's width.
             for (const QString &value : *list) {
                 auto *line = new MarkedTextLabel(box);
-                line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                selectableByPointer(line);
                 line->setFont(appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced));
                 line->setElideMode(Qt::ElideMiddle);
                 line->setMarkedText(MarkedText::name(value));

@@ -1,5 +1,6 @@
 #include "ui/newsession/LaunchPickerButton.h"
 
+#include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -21,6 +22,8 @@ LaunchPickerTitle folderDefaultText(const std::optional<QString> &value)
 LaunchPickerButton::LaunchPickerButton(QWidget *parent)
     : QToolButton(parent)
 {
+    // An instant pop-up before anything names it: its interface is made then.
+    MenuButtonAccess::install();
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);

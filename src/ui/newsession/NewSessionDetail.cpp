@@ -12,6 +12,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/FolderOptionsForm.h"
@@ -169,7 +170,7 @@ void NewSessionDetail::build()
     m_name = new MarkedTextLabel(header);
     m_name->setObjectName(QStringLiteral("newSessionFolderName"));
     m_name->setFont(appFont(TextStyle::headline));
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_name);
     // A long name is cut to the column rather than widening it.
     m_name->setElideMode(Qt::ElideRight);
     headerLayout->addWidget(m_name);

@@ -1,11 +1,12 @@
 #include "ui/routines/RoutineOpenMenuButton.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/FolderEditor.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/ActionMenu.h"
 #include "ui/kit/Clipboard.h"
+#include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/FolderMenuItems.h"
 #include "ui/theme/AppLook.h"
@@ -21,19 +22,22 @@ RoutineOpenMenuButton::RoutineOpenMenuButton(AppStore &store, QWidget *parent)
     , m_store(&store)
     , m_menu(new QMenu(this))
 {
+    // An instant pop-up before anything names it: its interface is made then.
+    MenuButtonAccess::install();
+    setPopupMode(QToolButton::InstantPopup);
     setObjectName(QStringLiteral("routineSheet.openIn"));
     setAccessibleName(QStringLiteral("More"));
     m_menu->setObjectName(QStringLiteral("routineSheet.openInMenu"));
     setMenu(m_menu);
-    setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     setFixedSize(24, 24);
     setFocusPolicy(Qt::TabFocus);
-    m_host = std::make_unique<StillMenuHost<RoutineOpenMenu>>(m_menu, [this](QMenu *menu, const RoutineOpenMenu &value) {
-        setToolTip(HiddenMarks::revealed(FolderPathDisplay::tilde(value.folder)));
-        if (m_store)
-            fillMenu(menu, value, *m_store, m_copy);
-    });
+    m_host
+        = std::make_unique<StillMenuHost<RoutineOpenMenu>>(m_menu, [this](QMenu *menu, const RoutineOpenMenu &value) {
+              setToolTip(HiddenMarks::revealed(FolderPathDisplay::tilde(value.folder)));
+              if (m_store)
+                  fillMenu(menu, value, *m_store, m_copy);
+          });
 }
 
 RoutineOpenMenuButton::~RoutineOpenMenuButton() = default;
@@ -49,7 +53,8 @@ void RoutineOpenMenuButton::invalidate()
         model->invalidate();
 }
 
-void RoutineOpenMenuButton::fillMenu(QMenu *menu, const RoutineOpenMenu &value, AppStore &store, const ClipboardWriter &copy)
+void RoutineOpenMenuButton::fillMenu(
+    QMenu *menu, const RoutineOpenMenu &value, AppStore &store, const ClipboardWriter &copy)
 {
     QList<ActionMenuEntry> entries;
     if (value.offersOpeners)
@@ -70,7 +75,8 @@ void RoutineOpenMenuButton::fillMenu(QMenu *menu, const RoutineOpenMenu &value, 
         };
         fileEntry(QStringLiteral("Show in File Manager"), QStringLiteral("folder"), FolderEditor::finder);
         fileEntry(QStringLiteral("Open in Zed"), QStringLiteral("square.and.arrow.up.on.square"), FolderEditor::zed);
-        fileEntry(QStringLiteral("Open in VS Code"), QStringLiteral("square.and.arrow.up.on.square"), FolderEditor::vscode);
+        fileEntry(
+            QStringLiteral("Open in VS Code"), QStringLiteral("square.and.arrow.up.on.square"), FolderEditor::vscode);
         if (value.fileText) {
             ActionMenuEntry item;
             item.title = QStringLiteral("Copy File Text");

@@ -9,6 +9,7 @@
 #include "store/shell/ShellState.h"
 #include "store/sidebar/SessionRowText.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/UserToggle.h"
 #include "ui/routines/EnabledSwitch.h"
@@ -158,7 +159,7 @@ RoutineScreen::RoutineScreen(
     m_error->setObjectName(QStringLiteral("routineSheet.error"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_error);
     m_error->setFont(appFont(TextStyle::caption));
     m_error->setContentsMargins(16, 0, 16, 8);
     column->addWidget(m_error);

@@ -25,9 +25,9 @@ CompactModelSettings::CompactModelSettings(QWidget *parent)
     , m_form(new QWidget(m_stack))
     , m_picker(new QComboBox(m_form))
     , m_title(new QLabel(QStringLiteral("Compact summary model"), m_form))
-    , m_caption(formCaption(
-          QStringLiteral("Writes the summary behind Copy compact summary and Continue in a new session."),
-          TextTone::secondary, m_form))
+    , m_caption(
+          formCaption(QStringLiteral("Writes the summary behind Copy compact summary and Continue in a new session."),
+              TextTone::secondary, m_form))
     , m_saveErrorLabel(formCaption(QString(), TextTone::red, m_form))
 {
     setObjectName(QStringLiteral("compactModel"));
@@ -178,6 +178,11 @@ void CompactModelSettings::choose(const QString &value)
 {
     if (m_model == value)
         return;
+    // A save under way takes no other choice: the picker shows the model being saved.
+    if (m_isSaving) {
+        refresh();
+        return;
+    }
     m_model = value;
     refresh();
     save(value);
@@ -193,7 +198,10 @@ void CompactModelSettings::refresh()
     if (m_model) {
         m_stack->setCurrentWidget(m_form);
         m_picker->setCurrentIndex(m_picker->findData(*m_model));
-        m_picker->setEnabled(!m_isSaving && !isReadOnly());
+        // Not while a save is under way (choose() refuses then): a picker
+        // disabled under the keyboard would send the focus on as the arrow
+        // keys choose.
+        m_picker->setEnabled(!isReadOnly());
         m_saveErrorLabel->setText(m_saveError.value_or(QString()));
         m_saveErrorLabel->setVisible(m_saveError.has_value());
     } else if (m_loadError) {
@@ -204,8 +212,8 @@ void CompactModelSettings::refresh()
     }
     for (int i = 0; i < m_stack->count(); ++i) {
         QWidget *page = m_stack->widget(i);
-        page->setSizePolicy(QSizePolicy::Preferred,
-            page == m_stack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        page->setSizePolicy(
+            QSizePolicy::Preferred, page == m_stack->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
     m_stack->adjustSize();
 }

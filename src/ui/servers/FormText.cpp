@@ -1,6 +1,7 @@
 #include "ui/servers/FormText.h"
 
 #include "ui/kit/KeptTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/WrappedLabel.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -46,7 +47,7 @@ QLabel *formCaption(const QString &text, TextTone tone, QWidget *parent, bool wr
 {
     QLabel *label = wraps ? static_cast<QLabel *>(new WrappedLabel(text, parent)) : new KeptTextLabel(text, parent);
     label->setWordWrap(wraps);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     label->setFont(appFont(tone == TextTone::primary ? TextStyle::body : TextStyle::caption));
     label->setProperty(kToneProperty, int(tone));
     applyTone(label);

@@ -1,8 +1,8 @@
 #include "ui/servers/LaunchDefaultsForm.h"
 
-#include "store/newsession/StoreWorkspace.h"
 #include "store/app/AppStore.h"
 #include "store/newsession/LaunchChoices.h"
+#include "store/newsession/StoreWorkspace.h"
 #include "ui/kit/LaunchOptionRow.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -44,9 +44,9 @@ LaunchDefaultsForm::LaunchDefaultsForm(QWidget *parent)
     auto *row = new LaunchOptionRow(QStringLiteral("Default permission mode"));
     row->addContent(m_picker);
     formColumn()->addWidget(row);
-    m_bypassNote = formCaption(
-        QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts"),
-        TextTone::secondary, this);
+    m_bypassNote
+        = formCaption(QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts"),
+            TextTone::secondary, this);
     m_bypassNote->setObjectName(QStringLiteral("launchDefaults.bypassNote"));
     formColumn()->addWidget(m_bypassNote);
     formColumn()->addWidget(formCaption(
@@ -85,6 +85,11 @@ void LaunchDefaultsForm::pick(std::optional<PermissionMode> mode)
 {
     if (!m_edit.setting)
         return;
+    // A save under way takes no other choice: the picker shows the mode being saved.
+    if (m_edit.isSaving) {
+        refresh();
+        return;
+    }
     m_edit.setting->permissionMode = mode;
     refresh();
     save();
@@ -116,7 +121,9 @@ void LaunchDefaultsForm::refresh()
 
 void LaunchDefaultsForm::refreshControls()
 {
-    m_picker->setEnabled(!m_edit.isSaving && !isReadOnly());
+    // Not while a save is under way (pick() refuses then): a picker disabled
+    // under the keyboard would send the focus on as the arrow keys choose.
+    m_picker->setEnabled(!isReadOnly());
 }
 
 } // namespace halvery

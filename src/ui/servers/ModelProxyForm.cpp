@@ -136,6 +136,11 @@ void ModelProxyForm::setEnabledValue(bool enabled)
 {
     if (!m_edit.setting)
         return;
+    // A save under way takes no other change: the switch shows the working value.
+    if (m_edit.isSaving) {
+        UserToggle::show(m_toggle, m_edit.setting->enabled);
+        return;
+    }
     m_edit.setting->enabled = enabled;
     refresh();
     save();
@@ -183,10 +188,15 @@ void ModelProxyForm::refresh()
 
 void ModelProxyForm::refreshControls()
 {
-    const bool blocked = m_edit.isSaving || isReadOnly();
+    // While a save is under way the form takes no change, yet the keyboard
+    // stays where it is: a switch or field disabled under it would send the
+    // focus on (down the page, out of the form) as Space or Return saves.
+    const bool readOnly = isReadOnly();
     const bool needsURL = m_edit.setting && !m_edit.setting->enabled && m_edit.setting->baseUrl.trimmed().isEmpty();
-    m_toggle->setEnabled(m_edit.setting && !blocked && !needsURL);
-    m_fields->setEnabled(!blocked);
+    m_toggle->setEnabled(m_edit.setting && !readOnly && !needsURL);
+    m_fields->setEnabled(!readOnly);
+    for (QLineEdit *edit : { m_baseUrl, m_startCommand, m_agentsFile })
+        edit->setReadOnly(m_edit.isSaving);
 }
 
 } // namespace halvery

@@ -5,6 +5,7 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/StatusLight.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/status/StatusBadgeView.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -33,7 +34,7 @@ MarkedTextLabel *markedLabel(QWidget *parent, const QString &name)
 {
     auto *label = new MarkedTextLabel(parent);
     label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     return label;
 }
 

@@ -1,12 +1,17 @@
 #include "ui/settings/AcknowledgementsView.h"
 
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SettingsRowTag.h"
+#include "ui/kit/Symbols.h"
 #include "ui/servers/FormText.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QUrl>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -14,6 +19,85 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace halvery {
+
+namespace {
+
+// An entry of the list, one navigation row: its name, its version and a
+// chevron, painted, so the whole row takes the click, Space, Return and a
+// screen reader's press, and it is read by its name and version alone.
+class LicenseRow final : public QAbstractButton
+{
+public:
+    explicit LicenseRow(const Acknowledgement &entry)
+        : m_name(entry.name)
+        , m_version(entry.version)
+    {
+        setObjectName(QStringLiteral("acknowledgement.") + entry.id());
+        SettingsRowTag::tag(this, QStringLiteral("acknowledgement.") + entry.id());
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(m_version.isEmpty() ? m_name : m_name + QStringLiteral(", ") + m_version);
+        connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+            updateGeometry();
+            update();
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics name(appFont(TextStyle::body));
+        const QFontMetrics version(appFont(TextStyle::caption));
+        const int width = kPadding + name.horizontalAdvance(m_name) + kGap + version.horizontalAdvance(m_version) + kGap
+            + int(kChevron) + kPadding;
+        return { width, std::max(name.height(), int(kChevron)) + 2 * kVerticalPadding };
+    }
+    QSize minimumSizeHint() const override { return { 2 * kPadding + int(kChevron), sizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = AppLook::current().isDark();
+        const QRectF bounds(rect());
+        if (isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppPalette::color(PaletteColor::pressedFill, dark));
+            p.drawRoundedRect(bounds, 6, 6);
+        }
+        const QRectF content = bounds.adjusted(kPadding, 0, -kPadding, 0);
+        const QRectF chevron(content.right() - kChevron, content.center().y() - kChevron / 2, kChevron, kChevron);
+        Symbols::paint(
+            p, chevron, QStringLiteral("chevron.right"), AppPalette::system(SystemColor::tertiaryLabel, dark));
+        const QFont versionFont = appFont(TextStyle::caption);
+        const QFontMetrics versionMetrics(versionFont);
+        const double versionWidth = std::min<double>(versionMetrics.horizontalAdvance(m_version), content.width() / 2);
+        const QRectF version(chevron.left() - kGap - versionWidth, content.top(), versionWidth, content.height());
+        p.setFont(versionFont);
+        p.setPen(AppPalette::system(SystemColor::secondaryLabel, dark));
+        p.drawText(version, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+            versionMetrics.elidedText(m_version, Qt::ElideRight, int(versionWidth)));
+        const QFont nameFont = appFont(TextStyle::body);
+        const QRectF name(
+            content.left(), content.top(), std::max(0.0, version.left() - kGap - content.left()), content.height());
+        p.setFont(nameFont);
+        p.setPen(AppPalette::system(SystemColor::label, dark));
+        p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, int(name.width())));
+    }
+
+private:
+    static constexpr int kPadding = 6;
+    static constexpr int kVerticalPadding = 4;
+    static constexpr int kGap = 8;
+    static constexpr double kChevron = 11;
+
+    QString m_name;
+    QString m_version;
+};
+
+} // namespace
 
 AcknowledgementsView::AcknowledgementsView(const QList<Acknowledgement> &entries, Open open, QWidget *parent)
     : QWidget(parent)
@@ -51,16 +135,8 @@ AcknowledgementsView::AcknowledgementsView(const QList<Acknowledgement> &entries
         auto *section = new SettingsFormSection(QString::fromUtf8(header), QString::fromUtf8(part), body);
         section->setObjectName(QStringLiteral("acknowledgements.") + QString::fromUtf8(part));
         for (const Acknowledgement &entry : shown) {
-            auto *version = formCaption(entry.version, TextTone::secondary, nullptr, false);
-            version->setTextInteractionFlags(Qt::NoTextInteraction);
-            auto *row = new SettingsFormRow(QStringLiteral("acknowledgement.") + entry.id(), entry.name, version);
-            auto *more = new QPushButton(QStringLiteral("›"), row);
-            more->setObjectName(QStringLiteral("acknowledgement.open"));
-            more->setFlat(true);
-            more->setAutoDefault(false);
-            more->setAccessibleName(entry.name);
-            row->line()->addWidget(more);
-            QObject::connect(more, &QPushButton::clicked, row, [open, entry] {
+            auto *row = new LicenseRow(entry);
+            QObject::connect(row, &QAbstractButton::clicked, row, [open, entry] {
                 if (open)
                     open(entry);
             });
@@ -101,7 +177,7 @@ AcknowledgementLicensePage::AcknowledgementLicensePage(const Acknowledgement &en
     } else {
         source = new QLabel(entry.source, this);
         source->setTextFormat(Qt::PlainText);
-        source->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(source);
         source->setObjectName(QStringLiteral("acknowledgements.source"));
     }
     source->setWordWrap(true);

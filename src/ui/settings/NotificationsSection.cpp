@@ -1,11 +1,13 @@
 #include "ui/settings/NotificationsSection.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/prefs/AppPreferences.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -268,7 +270,7 @@ void NotificationsSection::syncFolders()
             label->setElideMode(Qt::ElideMiddle);
             label->setMarkedText(shownPath);
             label->setObjectName(QStringLiteral("muted-folder.label"));
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            selectableByPointer(label);
             row->addWidget(toggle);
             row->addWidget(label, 1);
             m_folderLayout->addWidget(line);

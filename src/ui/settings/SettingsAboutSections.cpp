@@ -67,7 +67,8 @@ QWidget *SettingsAboutSections::keyboard()
 QWidget *SettingsAboutSections::setup()
 {
     auto *section = new SettingsFormSection(QStringLiteral("Setup"), QStringLiteral("setup"));
-    QPushButton *open = buttonRow(section, QStringLiteral("open-setup-checklist"), QStringLiteral("Open Setup Checklist"));
+    QPushButton *open
+        = buttonRow(section, QStringLiteral("open-setup-checklist"), QStringLiteral("Open Setup Checklist"));
     section->addCaption(captionOf(SettingsSection::setup, QStringLiteral("open-setup-checklist")));
     QObject::connect(open, &QPushButton::clicked, section, [] {
         // Nothing happens without a server.
@@ -109,7 +110,9 @@ QWidget *SettingsAboutSections::acknowledgements(SettingsPageView &page)
 {
     auto *section = new SettingsFormSection(QStringLiteral("About"), QStringLiteral("acknowledgements"));
     QPushButton *link = buttonRow(section, QStringLiteral("licenses"), QStringLiteral("Acknowledgements"));
+    // The chevron says the link opens a page; it is drawn, not read.
     link->setText(QStringLiteral("Acknowledgements  ›"));
+    link->setAccessibleName(QStringLiteral("Acknowledgements"));
     section->addCaption(captionOf(SettingsSection::acknowledgements, QStringLiteral("licenses")));
     QPointer<SettingsPageView> view(&page);
     QObject::connect(link, &QPushButton::clicked, section, [view] {

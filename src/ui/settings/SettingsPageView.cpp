@@ -317,6 +317,8 @@ void SettingsPageView::push(QWidget *detail, const QString &title)
     back->setObjectName(QStringLiteral("settings.page.back"));
     back->setFlat(true);
     back->setAutoDefault(false);
+    // Its chevron is drawn, not read.
+    back->setAccessibleName(QStringLiteral("Back to ") + pageTitle());
     connect(back, &QPushButton::clicked, this, &SettingsPageView::pop);
     bar->addWidget(back);
     auto *heading = new QLabel(title, frame);

@@ -1,6 +1,7 @@
 #include "ui/settings/UpdatesSettings.h"
 
 #include "store/settings/UpdaterControls.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/settings/SettingsForm.h"
 
@@ -23,7 +24,7 @@ UpdatesSettings::UpdatesSettings(UpdaterControls &updater, QWidget *parent)
 
     m_version = new QLabel;
     m_version->setObjectName(QStringLiteral("updates.version"));
-    m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_version);
     section->add(new SettingsFormRow(QStringLiteral("version"), QStringLiteral("Version"), m_version));
 
     m_check = new QPushButton;
@@ -33,7 +34,8 @@ UpdatesSettings::UpdatesSettings(UpdaterControls &updater, QWidget *parent)
     m_status = section->addCaption(QString());
     m_status->setObjectName(QStringLiteral("updates.status"));
 
-    m_daily = section->addToggle(QStringLiteral("check-for-updates-every-day"), QStringLiteral("Check for updates every day"));
+    m_daily = section->addToggle(
+        QStringLiteral("check-for-updates-every-day"), QStringLiteral("Check for updates every day"));
 
     const QPointer<UpdaterControls> guarded(&updater);
     connect(m_check, &QPushButton::clicked, this, [guarded] {

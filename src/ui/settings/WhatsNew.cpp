@@ -41,6 +41,28 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     return label;
 }
 
+// A line's bullet: drawn, not read (a screen reader reads the line itself).
+class BulletMark final : public QWidget
+{
+public:
+    explicit BulletMark(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetrics metrics(appFont(TextStyle::body));
+        setFixedSize(metrics.horizontalAdvance(QStringLiteral("\u2022")) + 1, metrics.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(appFont(TextStyle::body));
+        p.setPen(whatsNewSecondary());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u2022"));
+    }
+};
+
 } // namespace
 
 void WhatsNew::ensureResources()
@@ -116,7 +138,8 @@ void WhatsNewLabel::paintEvent(QPaintEvent *)
     p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_badge) {
         const StatusDot dot { AppLook::current().accent(), QStringLiteral("New") };
-        dot.paint(p, QRectF(textWidth + 8, 0, StatusDot::kDiameter, height()), appFont(TextStyle::caption2), whatsNewSecondary());
+        dot.paint(p, QRectF(textWidth + 8, 0, StatusDot::kDiameter, height()), appFont(TextStyle::caption2),
+            whatsNewSecondary());
     }
 }
 
@@ -151,9 +174,7 @@ QSize WhatsNewButton::sizeHint() const
     return m_label->sizeHint();
 }
 
-void WhatsNewButton::paintEvent(QPaintEvent *)
-{
-}
+void WhatsNewButton::paintEvent(QPaintEvent *) { }
 
 // ---------------------------------------------------------------- sheet
 
@@ -173,7 +194,8 @@ WhatsNewSheet::WhatsNewSheet(QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(14);
-    const QList<Release> releases = ReleaseNotes::newest(ReleaseNotes::load().value_or(QList<Release> {}), WhatsNew::kShownReleases);
+    const QList<Release> releases
+        = ReleaseNotes::newest(ReleaseNotes::load().value_or(QList<Release> {}), WhatsNew::kShownReleases);
     for (const Release &release : releases) {
         QString header = QStringLiteral("Release ") + QString::number(release.number);
         const QString date = ReleaseNotes::displayDate(release.date);
@@ -190,13 +212,12 @@ WhatsNewSheet::WhatsNewSheet(QWidget *parent)
             auto *rowLayout = new QVBoxLayout(row);
             rowLayout->setContentsMargins(0, 4, 0, 4);
             rowLayout->setSpacing(6);
-            rowLayout->addWidget(
-                textLabel(section.title, appFont(TextStyle::subheadline, FontWeight::semibold), whatsNewSecondary(), row));
+            rowLayout->addWidget(textLabel(
+                section.title, appFont(TextStyle::subheadline, FontWeight::semibold), whatsNewSecondary(), row));
             for (const QString &line : section.lines) {
                 auto *entry = new QHBoxLayout;
                 entry->setSpacing(8);
-                entry->addWidget(textLabel(QStringLiteral("•"), appFont(TextStyle::body), whatsNewSecondary(), row), 0,
-                    Qt::AlignTop);
+                entry->addWidget(new BulletMark(row), 0, Qt::AlignTop);
                 entry->addWidget(new MarkdownText(line, MarkdownText::Look::chat, row), 1);
                 rowLayout->addLayout(entry);
             }

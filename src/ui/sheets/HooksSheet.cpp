@@ -5,6 +5,7 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/sheets/SheetParts.h"
@@ -111,7 +112,7 @@ public:
         text->setPalette(palette);
         text->setObjectName(QStringLiteral("hooks.command"));
         text->setFont(appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(text);
         layout->addWidget(text);
     }
 

@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/sheets/SheetParts.h"
 #include "ui/theme/AppLook.h"
@@ -164,7 +165,7 @@ QWidget *MCPServersSheet::makeRow(const McpServerInfo &server, const MCPServersS
     // The server's names, scopes and errors show their hidden characters as marks.
     QLabel *name = SheetParts::caption(MarkedText::name(server.name).shown(), false, row, true);
     name->setObjectName(QStringLiteral("mcp.name"));
-    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(name);
     line->addWidget(name);
     QLabel *word = SheetParts::caption(light.text, true, row, true);
     word->setObjectName(QStringLiteral("mcp.status"));

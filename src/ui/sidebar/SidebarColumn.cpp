@@ -15,6 +15,7 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/settings/WhatsNew.h"
 #include "ui/sheets/SheetParts.h"
@@ -231,7 +232,7 @@ SidebarColumn::SidebarColumn(
     m_host = new QLabel(footer);
     m_host->setObjectName(QStringLiteral("sidebar.host"));
     m_host->setForegroundRole(QPalette::PlaceholderText);
-    m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_host);
     footerLayout->addWidget(m_host, 1);
     // What's new, while the app carries its release notes.
     if (auto *whatsNew = WhatsNewButton::make([this] { WhatsNewFlag::of(m_shell).setShown(true); }, footer))

@@ -2,6 +2,7 @@
 
 #include "store/shell/ShellState.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -9,7 +10,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -152,20 +152,22 @@ SidebarSearchField::SidebarSearchField(const QString &prompt, QWidget *parent)
     auto *bar = new QHBoxLayout(m_scopeBar);
     bar->setContentsMargins(10, 8, 10, 0);
     bar->setSpacing(8);
-    auto *segments = new QButtonGroup(m_scopeBar);
-    segments->setExclusive(true);
-    m_titles = new QPushButton(sidebarSearchScopeTitle(SidebarSearchScope::titles), m_scopeBar);
-    m_titles->setObjectName(QStringLiteral("sidebarScopeTitles"));
-    m_conversations = new QPushButton(sidebarSearchScopeTitle(SidebarSearchScope::conversations), m_scopeBar);
-    m_conversations->setObjectName(QStringLiteral("sidebarScopeConversations"));
+    // A choice of one: a screen reader reads two radio buttons, the chosen
+    // one checked; the arrow keys move the choice; the chosen segment is
+    // filled with the accent, so it stands out in either look.
+    m_segments = new SegmentedControl(m_scopeBar);
+    m_segments->setObjectName(QStringLiteral("sidebarScopeSegments"));
+    m_segments->setAccessibleName(QStringLiteral("Search Scope"));
+    m_titles = m_segments->addSegment(sidebarSearchScopeTitle(SidebarSearchScope::titles),
+        int(SidebarSearchScope::titles), QStringLiteral("sidebarScopeTitles"));
+    m_conversations = m_segments->addSegment(sidebarSearchScopeTitle(SidebarSearchScope::conversations),
+        int(SidebarSearchScope::conversations), QStringLiteral("sidebarScopeConversations"));
     for (QPushButton *b : { m_titles, m_conversations }) {
-        b->setCheckable(true);
         b->setFont(appFont(TextStyle::caption));
-        segments->addButton(b);
-        bar->addWidget(b);
+        b->setAccessibleDescription(QStringLiteral("Search Scope"));
     }
-    m_titles->setAccessibleDescription(QStringLiteral("Search Scope"));
-    m_conversations->setAccessibleDescription(QStringLiteral("Search Scope"));
+    m_segments->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar->addWidget(m_segments);
     m_spinner = new Spinner(m_scopeBar);
     m_spinner->setObjectName(QStringLiteral("sidebarScopeSpinner"));
     bar->addWidget(m_spinner);
@@ -177,16 +179,14 @@ SidebarSearchField::SidebarSearchField(const QString &prompt, QWidget *parent)
         Q_EMIT queryChanged(text);
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_edit->clear(); });
-    connect(m_titles, &QPushButton::clicked, this, [this] {
-        m_scope = SidebarSearchScope::titles;
-        Q_EMIT scopeChanged(*m_scope);
-    });
-    connect(m_conversations, &QPushButton::clicked, this, [this] {
-        m_scope = SidebarSearchScope::conversations;
+    connect(m_segments, &SegmentedControl::picked, this, [this](int id) {
+        m_scope = SidebarSearchScope(id);
         Q_EMIT scopeChanged(*m_scope);
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_edit->setFont(appFont(TextStyle::body));
+        for (QPushButton *b : { m_titles, m_conversations })
+            b->setFont(appFont(TextStyle::caption));
         refresh();
         update();
     });
@@ -239,10 +239,8 @@ void SidebarSearchField::refresh()
             AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), devicePixelRatioF())));
     }
     m_scopeBar->setHidden(!m_scope || !hasText);
-    if (m_scope) {
-        m_titles->setChecked(*m_scope == SidebarSearchScope::titles);
-        m_conversations->setChecked(*m_scope == SidebarSearchScope::conversations);
-    }
+    if (m_scope)
+        m_segments->setChosen(int(*m_scope));
     static_cast<Spinner *>(m_spinner)->setActive(m_searching);
     m_spinner->setAccessibleName(m_searching ? QStringLiteral("Searching conversations") : QString());
 }

@@ -2,8 +2,8 @@
 
 // The search field of the sidebar and of list-like sheets: a magnifying glass,
 // a plain line edit, a clear button while there is text, all on a rounded
-// rowHover capsule; optionally a scope bar ("Titles" / "Conversations") with a
-// spinner whose room is always kept. Up, Down and Return go to the owner; on
+// rowHover capsule; optionally a scope bar (a segmented choice of "Titles" or
+// "Conversations") with a spinner whose room is always kept. Up, Down and Return go to the owner; on
 // Return the window's pending title query is applied at once first.
 
 #include "store/shell/ShellTypes.h"
@@ -17,11 +17,11 @@
 
 class QLineEdit;
 class QToolButton;
-class QButtonGroup;
 class QPushButton;
 
 namespace halvery {
 
+class SegmentedControl;
 class ShellState;
 
 class SidebarSearchField : public QWidget
@@ -65,6 +65,7 @@ private:
     // The look and pixel ratio the clear button's icon was drawn for.
     std::optional<std::pair<quint64, qreal>> m_clearIconLook;
     QWidget *m_scopeBar;
+    SegmentedControl *m_segments;
     QPushButton *m_titles;
     QPushButton *m_conversations;
     QWidget *m_spinner;

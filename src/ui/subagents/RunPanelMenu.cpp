@@ -1,6 +1,7 @@
 #include "ui/subagents/RunPanelMenu.h"
 
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -20,11 +21,13 @@ RunPanelMenuButton::RunPanelMenuButton(QWidget *parent)
     , m_menu(new QMenu(this))
     , m_host(m_menu, [this](QMenu *menu, const QList<RunPanelMenuItem> &entries) { build(menu, entries); })
 {
+    // An instant pop-up before anything names it: its interface is made then.
+    MenuButtonAccess::install();
+    setPopupMode(QToolButton::InstantPopup);
     setObjectName(QStringLiteral("runPanel.menu"));
     setAccessibleName(QStringLiteral("More"));
     hoverHelp(this, ButtonHelp::toolMore);
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
     setFocusPolicy(Qt::TabFocus);
     QToolButton::setMenu(m_menu);
     m_menu->setObjectName(QStringLiteral("runPanel.menu.entries"));
@@ -42,7 +45,8 @@ RunPanelMenuButton::RunPanelMenuButton(QWidget *parent)
 
 void RunPanelMenuButton::setMenu(const RunPanelMenu &menu)
 {
-    m_host.setSource(menu.key, menu.source ? menu.source : [] { return QList<RunPanelMenuItem>(); });
+    m_host.setSource(
+        menu.key, menu.source ? menu.source : [] { return QList<RunPanelMenuItem>(); });
     applyOffered();
 }
 

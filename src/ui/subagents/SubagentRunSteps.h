@@ -22,6 +22,7 @@
 
 #include "net/Clock.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/keys/KeyFocus.h"
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 #include "ui/markdown/TextSelection.h"
@@ -42,7 +43,7 @@ class ChatRowCell;
 class ChatTextElement;
 class ShellState;
 
-class SubagentRunSteps final : public VirtualRowList, public AccessibleRows
+class SubagentRunSteps final : public VirtualRowList, public AccessibleRows, public KeyFocus::FocusedParts
 {
     Q_OBJECT
 public:
@@ -89,6 +90,8 @@ public:
 
     // The focused row and button, if any.
     [[nodiscard]] std::optional<std::pair<int, int>> focusedButton() const { return m_focus; }
+    // KeyFocus::FocusedParts: a row's button holds the Tab ring (Space and Return press it).
+    [[nodiscard]] bool holdsFocusedPart() const override { return hasFocus() && m_focus.has_value(); }
     // The list's one selection (over the rows' texts, in reading order) and copying
     // it: the covered part of each text, texts of one row a line apart, rows an
     // empty line apart.

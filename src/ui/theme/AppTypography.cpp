@@ -202,6 +202,20 @@ QFont AppTypography::font(double size, std::optional<FontWeight> weight, std::op
     return font;
 }
 
+QList<QFont> AppTypography::faces() const
+{
+    // The desktop's faces too where a family is chosen: they stand in for a
+    // chosen family that is not installed.
+    QList<QFont> faces;
+    if (!family.isEmpty() && !systemDesign(family))
+        faces.append(QFont(family));
+    if (!codeFamily.isEmpty())
+        faces.append(QFont(codeFamily));
+    for (const FontDesign design : { FontDesign::standard, FontDesign::monospaced, FontDesign::serif })
+        faces.append(systemFont(design));
+    return faces;
+}
+
 QFont AppTypography::codePlatformFont(const QString &family, double size, FontWeight weight)
 {
     if (!family.isEmpty() && UprightFontFace::cache().descriptor(family)) {

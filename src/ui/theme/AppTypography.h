@@ -52,6 +52,10 @@ struct AppTypography
     [[nodiscard]] QFont font(double size, std::optional<FontWeight> weight = std::nullopt,
         std::optional<FontDesign> design = std::nullopt) const;
     [[nodiscard]] static QFont codePlatformFont(const QString &family, double size, FontWeight weight);
+    // The families this typography's fonts start from, unsized: the text
+    // face (the chosen family or the desktop's), the code face and the serif
+    // face.
+    [[nodiscard]] QList<QFont> faces() const;
 
     // Whether every glyph of the font takes one advance, judged from the glyphs themselves
     // ('i', 'M', 'W' and a space of equal width): fontconfig's fixed-pitch flag is missing

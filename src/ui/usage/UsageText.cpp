@@ -1,5 +1,6 @@
 #include "ui/usage/UsageText.h"
 
+#include "ui/kit/PointerSelectable.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -40,7 +41,7 @@ QLabel *label(const QString &text, TextStyle style, Ink ink, QWidget *parent, st
     auto *label = new QLabel(text, parent);
     label->setFont(AppLook::current().font(style, weight));
     label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(label);
     setInk(label, ink);
     return label;
 }

@@ -181,8 +181,16 @@ private Q_SLOTS:
                     .at(buttonOf(f.widget.view(), ChangedFilesView::Button::Kind::mode, u"Diff"_qs))
                     .isSelected);
 
+        // A screen reader reads what shows: the diff's lines as they stand,
+        // or the rendered text without the Markdown's marks.
+        QVERIFY(f.widget.view().shownTexts().contains(u"# Notes"_qs));
         f.click(ChangedFilesView::Button::Kind::mode, u"Rendered"_qs);
         QCOMPARE(f.diffs.mode(u"s"_qs, notes.path), ChangedFileDiffMode::rendered);
+        (void)f.widget.heightForWidth(420);
+        const QStringList rendered = f.widget.view().shownTexts();
+        QVERIFY2(
+            rendered.contains(u"Notes"_qs) && rendered.contains(u"new link"_qs) && !rendered.contains(u"# Notes"_qs),
+            qPrintable(rendered.join(u" | "_qs)));
         // A link of the rendered text goes to the host's link action only.
         QList<QUrl> opened;
         f.widget.setLinkAction([&](const QUrl &url) { opened << url; });

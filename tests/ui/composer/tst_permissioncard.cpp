@@ -29,6 +29,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QShortcut>
 #include <QtTest/QSignalSpy>
@@ -368,6 +369,27 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first().first().toString(), QStringLiteral("Permission request: The server's title"));
         QCOMPARE(card.accessibleName(), QStringLiteral("Permission request: The server's title"));
+    }
+
+    // The card's title is text to read and select, not a control: a click on
+    // it leaves the keyboard in the composer, and a screen reader is not told
+    // it can take the focus.
+    void titleTakesNoKeyboard()
+    {
+        CardPaneFixture p;
+        p.state().setPermissions({ request("Bash", kBash, "r1") });
+        p.f.clock.advance(600);
+        QTRY_VERIFY(p.card());
+        auto *title = p.card()->findChild<QLabel *>(QStringLiteral("permission.title"));
+        QVERIFY(title && title->isVisible());
+        QVERIFY(title->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        p.pane->editor()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.pane->editor()));
+        QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.pane->editor()));
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(title);
+        QVERIFY(read);
+        QVERIFY(!read->state().focusable);
     }
 
     void takeoverBeforeAClickGetsNoAnswer()

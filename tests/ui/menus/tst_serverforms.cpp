@@ -26,10 +26,12 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -181,7 +183,9 @@ private Q_SLOTS:
         s.compactModel = QStringLiteral("sonnet");
         Q_EMIT block.picker()->activated(1);
         QVERIFY(block.isSaving());
-        QVERIFY(!block.picker()->isEnabled());
+        // Another choice while it saves is refused: the picker shows Sonnet.
+        block.choose(QStringLiteral("haiku"));
+        QCOMPARE(block.picker()->currentText(), QStringLiteral("Sonnet"));
         spinUntil([&] { return !block.isSaving(); });
         QCOMPARE(s.puts("/api/compact-model"), (QList<QJsonObject> { QJsonObject { { "model", "sonnet" } } }));
         QCOMPARE(block.model(), std::optional(QStringLiteral("sonnet")));
@@ -281,6 +285,49 @@ private Q_SLOTS:
         }
     }
 
+    // A picker chosen with the arrow keys keeps the keyboard through the
+    // save (a picker disabled under it sent the focus on).
+    void pickersKeepTheKeyboardWhileSaving_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("compact model") << true;
+        QTest::newRow("default permission mode") << false;
+    }
+    void pickersKeepTheKeyboardWhileSaving()
+    {
+        QFETCH(bool, compact);
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *block = new CompactModelSettings;
+        auto *form = new LaunchDefaultsForm;
+        auto *after = new QLineEdit;
+        column->addWidget(block);
+        column->addWidget(form);
+        column->addWidget(after);
+        block->setStore(s.f->store.get());
+        block->setActive(true);
+        loadInto(*form, *s.f->store);
+        spinUntil([&] { return block->model().has_value(); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QComboBox *picker
+            = compact ? block->picker() : form->findChild<QComboBox *>(QStringLiteral("default-permission-mode"));
+        picker->setFocus();
+        QTRY_VERIFY(picker->hasFocus());
+        const int before = picker->currentIndex();
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->currentIndex(), before + 1);
+        QVERIFY(compact ? block->isSaving() : form->edit().isSaving);
+        QCOMPARE(QApplication::focusWidget(), picker);
+        spinUntil([&] { return !(compact ? block->isSaving() : form->edit().isSaving); });
+        QCOMPARE(compact ? s.puts("/api/compact-model").size() : s.puts("/api/launch-defaults").size(), 1);
+        QCOMPARE(QApplication::focusWidget(), picker);
+    }
+
     // The no-default entry clears the default ({}); "Default" sends the mode.
     void launchDefaultsSaves()
     {
@@ -309,7 +356,9 @@ private Q_SLOTS:
         s.failing.insert("PUT /api/launch-defaults");
         form.pick(PermissionMode::bypassPermissions);
         QVERIFY(note->isVisibleTo(&form));
-        QVERIFY(!picker->isEnabled());
+        // Another choice while it saves is refused.
+        form.pick(PermissionMode::plan);
+        QVERIFY(note->isVisibleTo(&form));
         settle(form);
         QVERIFY(!note->isVisibleTo(&form));
         QCOMPARE(picker->currentText(), QStringLiteral("Default"));
@@ -435,7 +484,8 @@ private Q_SLOTS:
 
     // The proxy's switch answers a click, Space and a screen reader's toggle
     // alike: each saves the working copy with the new state once; the
-    // server's answer shown on the switch saves nothing more.
+    // server's answer shown on the switch saves nothing more. The keyboard
+    // stays where it was through the save.
     void modelProxyToggleAnswersEveryWay_data()
     {
         QTest::addColumn<QString>("way");
@@ -455,8 +505,15 @@ private Q_SLOTS:
         loadInto(form, *s.f->store);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         auto *toggle = form.findChild<QCheckBox *>(QStringLiteral("anthropic-api-proxy"));
+        auto *baseUrl = form.findChild<QLineEdit *>(QStringLiteral("base-url"));
         QVERIFY(toggle->isEnabled() && !toggle->isChecked());
+        const bool reader = way == u"accessible toggle";
+        // A screen reader's toggle leaves the keyboard in the field.
+        if (reader)
+            baseUrl->setFocus();
         for (const bool on : { true, false }) {
             if (way == u"click") {
                 QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
@@ -473,7 +530,14 @@ private Q_SLOTS:
             QCOMPARE(s.puts("/api/model-proxy").last().value("enabled").toBool(), on);
             QCOMPARE(form.edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
             QCOMPARE(toggle->isChecked(), on);
+            QCOMPARE(QApplication::focusWidget(), reader ? static_cast<QWidget *>(baseUrl) : toggle);
         }
+        // Return in a field saves and leaves the keyboard there.
+        baseUrl->setFocus();
+        QTest::keyClick(baseUrl, Qt::Key_Return);
+        settle(form);
+        QCOMPARE(s.puts("/api/model-proxy").size(), 3);
+        QCOMPARE(QApplication::focusWidget(), baseUrl);
     }
 
     // The demo stack answers both loads and echoes both saves.

@@ -382,11 +382,12 @@ private Q_SLOTS:
         QCOMPARE(t.sheet.browser().trail().size(), 1);
         QAccessibleInterface *bar = row(QStringLiteral("Folder ~ / code"));
         QVERIFY(bar);
-        QCOMPARE(bar->childCount(), 3); // Up one folder, "~", "code"
+        QCOMPARE(bar->childCount(), 3); // Up one folder, home ("~"), "code"
         QAccessibleInterface *up = bar->child(0);
         QCOMPARE(up->role(), QAccessible::Button);
         QCOMPARE(up->text(QAccessible::Name), QStringLiteral("Up one folder"));
-        QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("~"));
+        // The home crumb is read as what its "~" stands for.
+        QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("Home"));
         press(up);
         t.settle();
         QVERIFY(t.sheet.browser().trail().isEmpty());

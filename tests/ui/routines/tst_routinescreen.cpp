@@ -333,8 +333,13 @@ private Q_SLOTS:
             enabled->setFocus();
             QTest::keyClick(enabled, Qt::Key_Space);
         } else {
+            // Read as a check box named by its label, checked while on.
             QAccessibleInterface *read = QAccessible::queryAccessibleInterface(enabled);
             QVERIFY(read && read->actionInterface());
+            QCOMPARE(read->role(), QAccessible::CheckBox);
+            QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Enabled"));
+            QVERIFY(read->state().checkable && read->state().checked);
+            QVERIFY(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
             read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         }
         QVERIFY(enabled->isChecked()); // the store's flag until the server answers

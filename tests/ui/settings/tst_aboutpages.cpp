@@ -7,6 +7,8 @@
 #include "store/settings/Acknowledgements.h"
 #include "store/settings/ReleaseNotes.h"
 #include "store/settings/SettingsPreferences.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "support/TestMain.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/settings/AcknowledgementsView.h"
@@ -14,9 +16,10 @@
 #include "ui/settings/SettingsPageView.h"
 #include "ui/settings/WhatsNew.h"
 #include "ui/sidebar/SidebarColumn.h"
-#include "store/shell/ShellState.h"
-#include "store/shell/WhatsNewFlag.h"
 
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QCheckBox>
@@ -109,10 +112,33 @@ private Q_SLOTS:
         QVERIFY(list.findChild<QWidget *>(QStringLiteral("acknowledgements.server")));
         QVERIFY(!list.findChild<QWidget *>(QStringLiteral("acknowledgement.buildtool")));
         QVERIFY(!list.findChild<QWidget *>(QStringLiteral("acknowledgements.empty")));
-        list.findChild<QWidget *>(QStringLiteral("acknowledgement.appzlib"))
-            ->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))
-            ->click();
-        QCOMPARE(opened->name, QStringLiteral("zlib"));
+        // The whole row opens its licence: a click on its name or its version,
+        // Space while it has the keyboard, a screen reader's press. It is read
+        // by its name and version, no chevron.
+        list.resize(540, 420);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *row = list.findChild<QAbstractButton *>(QStringLiteral("acknowledgement.appzlib"));
+        QVERIFY(row);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::Button);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("zlib, 1.3"));
+        QCOMPARE(read->childCount(), 0);
+        const std::function<void()> ways[] = {
+            [&] { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2)); },
+            [&] { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 40, row->height() / 2)); },
+            [&] {
+                row->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(row, Qt::Key_Space);
+            },
+            [&] { read->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+        };
+        for (const auto &way : ways) {
+            opened.reset();
+            way();
+            QTRY_COMPARE(opened ? opened->name : QString(), QStringLiteral("zlib"));
+        }
 
         AcknowledgementsView onlyApp(Acknowledgements::ofPart(kEntries, QStringLiteral("app")), {});
         QVERIFY(!onlyApp.findChild<QWidget *>(QStringLiteral("acknowledgements.server")));
@@ -178,9 +204,15 @@ private Q_SLOTS:
         SettingsPageView view(
             f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::acknowledgements), std::nullopt);
         QCOMPARE(view.depth(), 1);
-        view.findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        auto *link = view.findChild<QPushButton *>(QStringLiteral("licenses"));
+        QVERIFY(link);
+        // The link's chevron is drawn, not read.
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name), QStringLiteral("Acknowledgements"));
+        link->click();
         QCOMPARE(view.depth(), 2);
-        auto *open = view.findChild<QPushButton *>(QStringLiteral("acknowledgement.open"));
+        auto *open = view.findChild<QAbstractButton *>(
+            QStringLiteral("acknowledgement.") + Acknowledgements::load().first().id());
         QVERIFY(open);
         open->click();
         QCOMPARE(view.depth(), 3);
@@ -234,11 +266,10 @@ private Q_SLOTS:
     {
         for (bool dark : { false, true }) {
             SettingsTestFixture f(dark);
-            SettingsPageSections::appServices().privacyPolicyURL = [] {
-                return std::optional(QUrl(QStringLiteral("https://halvery.app/privacy")));
-            };
-            for (SettingsSection section : { SettingsSection::setup, SettingsSection::privacy,
-                     SettingsSection::acknowledgements }) {
+            SettingsPageSections::appServices().privacyPolicyURL
+                = [] { return std::optional(QUrl(QStringLiteral("https://halvery.app/privacy"))); };
+            for (SettingsSection section :
+                { SettingsSection::setup, SettingsSection::privacy, SettingsSection::acknowledgements }) {
                 SettingsPageView view(f.hub(), f.shell.clock, SettingsPage::section(section), std::nullopt);
                 render(&view, QStringLiteral("page-") + settingsSectionRawValue(section), dark, QSize(540, 420));
             }

@@ -10,6 +10,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
 #include "store/pairing/PairingModel.h"
+#include "store/settings/Acknowledgements.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/kit/LaunchOptionRow.h"
@@ -543,7 +544,12 @@ private Q_SLOTS:
         Presented p(f, shell);
         p.show();
         p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("licenses"))->click();
-        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))->click();
+        const QList<Acknowledgement> entries = Acknowledgements::load();
+        QVERIFY(!entries.isEmpty());
+        auto *row = p.sheet->pageView()->findChild<QAbstractButton *>(
+            QStringLiteral("acknowledgement.") + entries.first().id());
+        QVERIFY(row);
+        row->click();
         auto *text = p.sheet->pageView()->findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
         QVERIFY(text);
         QTRY_VERIFY(text->isVisible());

@@ -1,5 +1,6 @@
 #include "ui/board/pane/EmptyBoard.h"
 
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -69,14 +70,14 @@ EmptyBoard::EmptyBoard(QWidget *parent)
     m_title = new QLabel(title(), this);
     m_title->setObjectName(QStringLiteral("board.empty.title"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_title);
     layout->addWidget(m_title);
     m_description = new ColumnLabel(description(), this);
     m_description->setObjectName(QStringLiteral("board.empty.description"));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
     m_description->setMaximumWidth(420);
-    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectableByPointer(m_description);
     layout->addWidget(m_description, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &EmptyBoard::applyLook);

@@ -2,6 +2,7 @@
 
 #include "ui/board/BoardColumns.h"
 #include "ui/kit/AlertCard.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -86,7 +87,7 @@ void MalformedBoard::setBoard(const BoardView &board)
         auto *label = new QLabel(problem, m_problems);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        selectableByPointer(label);
         layout->addWidget(label);
     }
     m_raw->setText(board.text);

@@ -74,6 +74,23 @@ QList<ChatItem> ChatGlyphWarmUp::sampleItems()
     prompt.text = kLetters;
     items << prompt;
 
+    // The Bash call comes second: tool calls are what a turn streams first,
+    // and its code faces are the ones no reply warmed yet.
+    ChatItem bash;
+    bash.id = QStringLiteral("warm-up-bash");
+    bash.at = at + 500;
+    bash.kind = ChatItemKind::tool;
+    ToolCall call;
+    call.useId = bash.id;
+    call.name = QStringLiteral("Bash");
+    QString escaped = kLetters;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    call.input = QStringLiteral("{\"command\":\"%1\",\"description\":\"%1\"}").arg(escaped);
+    call.result = kLetters + u'\n' + kLetters;
+    call.resultAt = bash.at + 200;
+    bash.tool = call;
+    items << bash;
+
     int n = 0;
     for (const QString &text : replyTexts()) {
         ChatItem reply;
@@ -83,22 +100,6 @@ QList<ChatItem> ChatGlyphWarmUp::sampleItems()
         reply.text = text;
         items << reply;
     }
-
-    ChatItem bash;
-    bash.id = QStringLiteral("warm-up-bash");
-    bash.at = at + 1000 * (n + 1);
-    bash.kind = ChatItemKind::tool;
-    ToolCall call;
-    call.useId = bash.id;
-    call.name = QStringLiteral("Bash");
-    QString escaped = kLetters;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    call.input = QStringLiteral("{\"command\":\"%1\",\"description\":\"%1\"}").arg(escaped);
-    call.result = kLetters + u'\n' + kLetters;
-    call.resultAt = bash.at + 500;
-    bash.tool = call;
-    items << bash;
-
     return items;
 }
 

@@ -5,8 +5,8 @@
 // of its sub-pixel offsets. In a fresh window that is the first replies to arrive (a
 // heading, bold text, a code box, a Bash call each meet their fonts for the first time,
 // a few milliseconds each). After the chat list's first paint, this lays out and draws
-// a sample of what chat rows show (a reply with every Markdown style, a prompt, a Bash
-// call with output) off screen, with the list's own cells and typography, one step per
+// a sample of what chat rows show (a prompt, a Bash call with output, replies with
+// every Markdown style) off screen, with the list's own cells and typography, one step per
 // turn of the event loop, so those costs are paid while nothing waits. It runs once per
 // typography and scale in a process (font engines and glyph caches are the process's).
 

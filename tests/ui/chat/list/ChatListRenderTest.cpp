@@ -402,9 +402,18 @@ private Q_SLOTS:
     // has some emoji too (as an ordinary desktop orders them), the app's faces
     // draw emoji whole and in colour: a thumbs-up with a skin tone is one
     // picture, not an outline hand and a brown square, in a reply and in the
-    // composer. Run in a child with the tests' fonts and those two faces.
+    // composer. Run in a child with the tests' fonts and those two faces;
+    // with the emoji face named after the app's, and with fontconfig giving
+    // it first among the app's faces' stand-ins, as the app's start has it.
+    void emojiTakeTheColourFace_data()
+    {
+        QTest::addColumn<bool>("givenByFontconfig");
+        QTest::newRow("named after the face") << false;
+        QTest::newRow("given first by fontconfig") << true;
+    }
     void emojiTakeTheColourFace()
     {
+        QFETCH(bool, givenByFontconfig);
         QTemporaryDir dir;
         if (!isTestChild()) {
             if (!QFile::exists(kColourEmojiFile) || !QFile::exists(kSymbolsFile))
@@ -419,15 +428,23 @@ private Q_SLOTS:
         QCOMPARE(ColourEmojiFace::family(), std::optional<QString>(QStringLiteral("Noto Color Emoji")));
         const QString thumbs = QStringLiteral("\U0001F44D");
         const QString toned = QStringLiteral("\U0001F44D\U0001F3FD");
-        // What fontconfig alone does here: the monochrome face takes the hand.
-        QFont plain(QStringLiteral("DejaVu Sans"));
-        plain.setPixelSize(13);
-        QCOMPARE(faces(plain, thumbs).first, QStringList { QStringLiteral("Noto Sans Symbols2") });
+        if (givenByFontconfig) {
+            // Before any face is sorted (a family's stand-ins are sorted once).
+            ColourEmojiFace::preferInFontconfig(AppLook::current().typography().faces());
+        } else {
+            // What fontconfig alone does here: the monochrome face takes the hand.
+            QFont plain(QStringLiteral("DejaVu Sans"));
+            plain.setPixelSize(13);
+            QCOMPARE(faces(plain, thumbs).first, QStringList { QStringLiteral("Noto Sans Symbols2") });
+        }
 
         ChatPaneFixture p;
         const AppTypography &type = AppLook::current().typography();
         for (const QFont &font : { type.font(TextStyle::body), type.font(TextStyle::body, FontWeight::bold),
                  type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) }) {
+            // Given first by fontconfig, a font names its own face alone: its
+            // stand-ins are sorted only when a text lacks a character.
+            QCOMPARE(font.families().size(), givenByFontconfig ? 1 : 2);
             QCOMPARE(faces(font, thumbs).first, QStringList { QStringLiteral("Noto Color Emoji") });
             QCOMPARE(faces(font, toned), std::pair(QStringList { QStringLiteral("Noto Color Emoji") }, 1));
             // The text around keeps the app's face.
@@ -478,15 +495,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<bool>("colour");
-        QTest::newRow("a task list") << QStringLiteral("- [x] Shipped\n- [ ] Tested") << false;
-        QTest::newRow("text symbols") << QStringLiteral("Done \u2714 and \u2764 and \u263A") << false;
-        QTest::newRow("asked for as emoji") << QStringLiteral("Done \u2611\uFE0F and \u2764\uFE0F") << true;
-        QTest::newRow("emoji by default") << QStringLiteral("Done \u26A1 and \U0001F44D") << true;
+        QTest::addColumn<bool>("givenByFontconfig");
+        for (const bool given : { false, true }) {
+            const char *how = given ? ", given first by fontconfig" : "";
+            QTest::addRow("a task list%s", how) << QStringLiteral("- [x] Shipped\n- [ ] Tested") << false << given;
+            QTest::addRow("text symbols%s", how)
+                << QStringLiteral("Done \u2714 and \u2764 and \u263A") << false << given;
+            QTest::addRow("asked for as emoji%s", how)
+                << QStringLiteral("Done \u2611\uFE0F and \u2764\uFE0F") << true << given;
+            QTest::addRow("emoji by default%s", how) << QStringLiteral("Done \u26A1 and \U0001F44D") << true << given;
+        }
     }
     void textSymbolsTakeATextFace()
     {
         QFETCH(QString, markdown);
         QFETCH(bool, colour);
+        QFETCH(bool, givenByFontconfig);
         QTemporaryDir dir;
         if (!isTestChild()) {
             if (!QFile::exists(kColourEmojiFile) || !QFile::exists(kSymbolsFile) || !QFile::exists(kNotoSansFile))
@@ -498,6 +522,8 @@ private Q_SLOTS:
             HALVERY_RUN_IN_CHILD(environment);
         }
         QVERIFY(ColourEmojiFace::family());
+        if (givenByFontconfig)
+            ColourEmojiFace::preferInFontconfig(AppLook::current().typography().faces());
         ChatPaneFixture p;
         // The app's face here has no ballot boxes: what draws them is a stand-in.
         const QFont body = AppLook::current().typography().font(TextStyle::body);
