@@ -467,6 +467,10 @@ bool HostileServerApp::start()
                 QStringLiteral("+") + hostileText("added") } } } };
         server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Board { board } }));
         QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).isBoardLoaded(); }));
+        // Chat and board side by side, whatever an earlier test of this
+        // process left as the remembered choice.
+        window->shell().setPaneChoice(PaneChoice::standard());
+        QVERIFY(TestSessionServer::waitFor([&] { return window->shell().shownPaneMode() == PaneMode::both; }));
         m_started = true;
     }();
     return m_started;

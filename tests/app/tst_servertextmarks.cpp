@@ -80,7 +80,8 @@ private Q_SLOTS:
         const SessionInfo &info = app.info;
         const QString &pickedFolder = app.pickedFolder;
 
-        // Its diff, opened with a click on the file's row.
+        // Its diff, opened with a click on the file's row, once the row
+        // stands where it stays (the same place on two turns of the loop).
         BoardTableList *boardList = nullptr;
         QRect fileRow;
         QVERIFY(QTest::qWaitFor(
@@ -91,9 +92,10 @@ private Q_SLOTS:
                             QAccessible::queryAccessibleInterface(list), QStringLiteral("main.cpp, 2 added, 1 removed"))
                         : nullptr;
                     if (row && !row->rect().isEmpty()) {
+                        const bool settled = boardList == list && fileRow == row->rect();
                         boardList = list;
                         fileRow = row->rect();
-                        return true;
+                        return settled;
                     }
                 }
                 return false;
