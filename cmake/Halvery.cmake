@@ -52,64 +52,129 @@ function(halvery_pch target)
 endfunction()
 
 # Test executables compile their files in batches: a test file spends most of
-# its time reading the same fixtures and store headers as its neighbours, so a
-# batch of up to HALVERY_UNITY_BATCH files of one folder reads them once.
-# Helpers in a test file's anonymous namespace therefore need names that its
-# folder's other test files do not use. HALVERY_UNITY_TESTS=OFF compiles every
-# test file alone (the quickest rebuild after editing one test file).
+# its time reading and instantiating the same fixtures and store headers as its
+# neighbours, so a batch of the files of one folder does that once for all of
+# them, and small folders share a batch (halvery_batch below). Helpers in a
+# test file's anonymous namespace therefore need names that the other test
+# files of its folder and of the folders beside it do not use, and data-table
+# types used in several folders are declared once (support/TestMetaTypes.h).
+# HALVERY_UNITY_TESTS=OFF compiles every test file alone (the quickest rebuild
+# after editing one test file).
 option(HALVERY_UNITY_TESTS "Compile each test executable's files in batches per folder" ON)
-set(HALVERY_UNITY_BATCH 8 CACHE STRING "Test files per batch when HALVERY_UNITY_TESTS is on")
+set(HALVERY_UNITY_TEST_FILES 32 CACHE STRING "Test files per batch at most when HALVERY_UNITY_TESTS is on")
+set(HALVERY_UNITY_TEST_BYTES 500000 CACHE STRING "Bytes of test source text per batch, about")
 # The layers' sources compile in batches the same way (HALVERY_UNITY_SOURCES):
 # a source file spends most of its time instantiating the templates of the
 # store and record headers, once per batch instead of once per file. Names in
 # a file's anonymous namespace therefore need to differ from those of the
-# other files of its folder. OFF compiles every file alone.
+# other files of its folder and of the small folders batched with it. OFF
+# compiles every file alone.
 option(HALVERY_UNITY_SOURCES "Compile each layer's files in batches per folder" ON)
-set(HALVERY_UNITY_SOURCE_BATCH 8 CACHE STRING "Source files per batch when HALVERY_UNITY_SOURCES is on")
-set(HALVERY_UNITY_BYTES 60000 CACHE STRING "Bytes of source text per batch at most (a longer file stands alone)")
+set(HALVERY_UNITY_SOURCE_FILES 32 CACHE STRING "Source files per batch at most when HALVERY_UNITY_SOURCES is on")
+set(HALVERY_UNITY_SOURCE_BYTES 300000 CACHE STRING "Bytes of source text per batch, about")
 function(halvery_unity_sources target)
   if(HALVERY_UNITY_SOURCES)
-    halvery_batch(${target} s ${HALVERY_UNITY_SOURCE_BATCH})
+    halvery_batch(${target} s ${HALVERY_UNITY_SOURCE_FILES} ${HALVERY_UNITY_SOURCE_BYTES})
   endif()
 endfunction()
 
 function(halvery_unity target)
   if(HALVERY_UNITY_TESTS)
-    halvery_batch(${target} t ${HALVERY_UNITY_BATCH})
+    halvery_batch(${target} t ${HALVERY_UNITY_TEST_FILES} ${HALVERY_UNITY_TEST_BYTES})
   endif()
 endfunction()
 
-function(halvery_batch target prefix size)
+# The files of a folder go to as few batches as `files` (files per batch) and
+# `bytes` (source text per batch) allow, in their order, each batch taking
+# about the same share of the folder's text: a batch's time is its headers'
+# once and then about its text's, so a folder's files never compile alone for
+# being long, which would read all those headers again (a file alone took
+# nearly as long as a batch).
+function(halvery_batch target prefix files bytes)
   get_target_property(sources ${target} SOURCES)
-  set(counts)
+  set(keys)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
       continue()
     endif()
-    get_filename_component(folder "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    get_filename_component(folder "${folder}" DIRECTORY)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(folder "${path}" DIRECTORY)
     file(RELATIVE_PATH folder "${CMAKE_CURRENT_SOURCE_DIR}" "${folder}")
     string(MAKE_C_IDENTIFIER "${prefix}_${folder}" key)
-    # A batch holds `size` files; a file that would take its text past
-    # HALVERY_UNITY_BYTES compiles alone instead (a few long test files take
-    # long enough by themselves), the rest of the batch staying together.
-    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    file(SIZE "${path}" bytes)
-    if(NOT DEFINED count_${key})
+    file(SIZE "${path}" size)
+    if(NOT DEFINED total_${key})
+      list(APPEND keys ${key})
+      set(total_${key} 0)
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${size}")
+    math(EXPR total_${key} "${total_${key}} + ${size}")
     math(EXPR count_${key} "${count_${key}} + 1")
-    if(NOT DEFINED bytes_${key}_${batch})
-      set(bytes_${key}_${batch} 0)
-    endif()
-    math(EXPR after "${bytes_${key}_${batch}} + ${bytes}")
-    if(bytes_${key}_${batch} GREATER 0 AND after GREATER HALVERY_UNITY_BYTES)
-      set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}_alone_${count_${key}}")
+    list(APPEND sources_${key} "${source}")
+    list(APPEND sizes_${key} ${size})
+  endforeach()
+  # Folders with less than half a batch of text go together with the small
+  # folders next to them, as many as fill a batch: a batch of a few small files
+  # costs about as much as a full one.
+  set(groups)
+  set(pack "")
+  foreach(key IN LISTS keys)
+    math(EXPR half "${bytes} / 2")
+    if(total_${key} LESS half)
+      if(pack)
+        math(EXPR after_bytes "${total_${pack}} + ${total_${key}}")
+        math(EXPR after_count "${count_${pack}} + ${count_${key}}")
+        if(after_bytes GREATER bytes OR after_count GREATER files)
+          set(pack "")
+        endif()
+      endif()
+      if(NOT pack)
+        set(pack ${key}_and)
+        list(APPEND groups ${pack})
+        set(total_${pack} 0)
+        set(count_${pack} 0)
+        set(sources_${pack})
+        set(sizes_${pack})
+      endif()
+      math(EXPR total_${pack} "${total_${pack}} + ${total_${key}}")
+      math(EXPR count_${pack} "${count_${pack}} + ${count_${key}}")
+      list(APPEND sources_${pack} ${sources_${key}})
+      list(APPEND sizes_${pack} ${sizes_${key}})
     else()
-      set(bytes_${key}_${batch} ${after})
-      set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
+      list(APPEND groups ${key})
     endif()
+  endforeach()
+  foreach(key IN LISTS groups)
+    # batches = the larger of ceil(files) and ceil(bytes)
+    math(EXPR by_files "(${count_${key}} + ${files} - 1) / ${files}")
+    math(EXPR by_bytes "(${total_${key}} + ${bytes} - 1) / ${bytes}")
+    set(batches ${by_files})
+    if(by_bytes GREATER batches)
+      set(batches ${by_bytes})
+    endif()
+    # A file goes to the batch where its middle falls when the folder is cut
+    # into `batches` equal parts, by its files' text or, where the count of
+    # files sets the number of batches, by their count; a full batch passes
+    # the rest on to the next.
+    set(before 0)
+    set(batch 0)
+    set(in_batch 0)
+    set(index 0)
+    foreach(source IN LISTS sources_${key})
+      list(GET sizes_${key} ${index} size)
+      if(by_files GREATER by_bytes)
+        math(EXPR share "(2 * ${index} + 1) * ${batches} / (2 * ${count_${key}})")
+      else()
+        math(EXPR share "(2 * ${before} + ${size}) * ${batches} / (2 * ${total_${key}} + 1)")
+      endif()
+      if(share GREATER batch OR in_batch EQUAL files)
+        math(EXPR batch "${batch} + 1")
+        set(in_batch 0)
+      endif()
+      math(EXPR index "${index} + 1")
+      math(EXPR in_batch "${in_batch} + 1")
+      math(EXPR before "${before} + ${size}")
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes its files, so GCC takes a lambda capturing a type of a
@@ -140,8 +205,10 @@ function(halvery_add_test)
   # data through definitions of their own), and without them executables that
   # link the same libraries share one precompiled header.
   target_compile_options(${exe} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-  # Test code itself needs no heavy optimisation; the libraries it drives keep theirs.
-  target_compile_options(${exe} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  # Test code itself needs no optimisation; the libraries it drives keep
+  # theirs. A batch of test files compiles in about 80 % of the time at -O0
+  # that it takes at -O1.
+  target_compile_options(${exe} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
   # Nor line tables: a failing check names its file and line itself. The
   # libraries keep theirs for backtraces, and sanitizer builds keep them everywhere.
   if(NOT HALVERY_TEST_DEBUG_INFO AND NOT HALVERY_SANITIZE AND NOT HALVERY_SANITIZE_THREAD)

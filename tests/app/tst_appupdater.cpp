@@ -74,7 +74,7 @@ private:
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> m_key;
 };
 
-QByteArray item(const QString &build, const QString &shortVersion, const QString &url, qint64 length,
+QByteArray feedItem(const QString &build, const QString &shortVersion, const QString &url, qint64 length,
     const QByteArray &signature, const QString &os = QStringLiteral("linux"))
 {
     return QStringLiteral(R"(<item><title>Halvery %2</title>
@@ -214,11 +214,11 @@ struct UpdaterFixture
     void serve(const QByteArray &artifact, const QByteArray &signature, std::optional<qint64> length = std::nullopt)
     {
         server.reply("GET", QStringLiteral("/appcast.xml"),
-            CannedReply::json(
-                feed({ item(QStringLiteral("150"), QStringLiteral("1.5"), artifactURL(), artifact.size(), signature),
-                    item(QStringLiteral("200"), QStringLiteral("2.0"), artifactURL(), length.value_or(artifact.size()),
-                        signature),
-                    item(QStringLiteral("900"), QStringLiteral("9.0"), artifactURL(), artifact.size(), signature,
+            CannedReply::json(feed(
+                { feedItem(QStringLiteral("150"), QStringLiteral("1.5"), artifactURL(), artifact.size(), signature),
+                    feedItem(QStringLiteral("200"), QStringLiteral("2.0"), artifactURL(),
+                        length.value_or(artifact.size()), signature),
+                    feedItem(QStringLiteral("900"), QStringLiteral("9.0"), artifactURL(), artifact.size(), signature,
                         QStringLiteral("macos")) })));
         server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::json(artifact));
     }
@@ -259,10 +259,6 @@ struct UpdaterFixture
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class AppUpdaterTest : public QObject
 {

@@ -130,7 +130,7 @@ bool holdsView(const QWidget *widget)
     return widget && QByteArray(widget->metaObject()->className()) != QByteArrayLiteral("QWidget");
 }
 
-bool hasContent(const QImage &image)
+bool shotHasContent(const QImage &image)
 {
     const QColor background = image.pixelColor(0, 0);
     int differing = 0;
@@ -848,7 +848,7 @@ private Q_SLOTS:
         }
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());
-            QVERIFY2(hasContent(body->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+            QVERIFY2(shotHasContent(body->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
         }
         if (kind == ShellSheet::quickOpen) {
             // The palette sits over the upper part of its window, centred
@@ -915,7 +915,7 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("scrolls by %1").arg(scroll->verticalScrollBar()->maximum())));
             QVERIFY(scroll->widget()->height() <= scroll->viewport()->height());
             const QImage image = dialog->grab().toImage();
-            QVERIFY(hasContent(image));
+            QVERIFY(shotHasContent(image));
             const QString dir
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
                 + QStringLiteral("/app");
@@ -1021,7 +1021,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = app.window->findChild<QDialog *>(QStringLiteral("sheet.boardSettings"))));
         QVERIFY(sheet->isVisible());
         QVERIFY(!sheet->size().isEmpty());
-        QVERIFY2(hasContent(sheet->grab().toImage()), "the board settings sheet renders empty");
+        QVERIFY2(shotHasContent(sheet->grab().toImage()), "the board settings sheet renders empty");
         sheet->reject();
     }
 

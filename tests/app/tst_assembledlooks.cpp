@@ -49,11 +49,11 @@ using namespace halvery::test;
 namespace {
 
 // The demo's session that runs subagents, scripts and a workflow.
-const QString kWorking = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
+const QString kLooksWorking = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
 // The demo's idle session.
-const QString kIdle = QStringLiteral("b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58");
+const QString kLooksIdle = QStringLiteral("b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58");
 // The demo's ended session.
-const QString kEnded = QStringLiteral("9e0a7d34-51c2-4f86-b7d1-3a6c8e2f4b90");
+const QString kLooksEnded = QStringLiteral("9e0a7d34-51c2-4f86-b7d1-3a6c8e2f4b90");
 
 // The app as main() builds it, over the demo stack, in light or dark.
 struct LooksApp
@@ -133,10 +133,10 @@ private Q_SLOTS:
         LooksApp app(dark, QSize(1180, 800));
         app.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
-        app.select(kWorking);
+        app.select(kLooksWorking);
         app.shell().setPaneChoice(PaneChoice { PaneMode::board, true });
         QTRY_COMPARE(app.shell().shownPaneMode(), PaneMode::both);
-        app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kWorking);
+        app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kLooksWorking);
         SessionScreen *screen = app.screen();
         QTRY_VERIFY(screen->runPanel() && screen->runPanel()->isVisible());
         QCoreApplication::processEvents();
@@ -168,7 +168,7 @@ private Q_SLOTS:
         LooksApp app(dark);
         app.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
-        app.select(kWorking);
+        app.select(kLooksWorking);
         app.shell().setPaneChoice(PaneChoice { PaneMode::board, false });
         QTRY_COMPARE(app.shell().shownPaneMode(), PaneMode::board);
         auto *pane = qobject_cast<BoardPane *>(app.screen()->boardPane()->boardPane());
@@ -219,7 +219,7 @@ private Q_SLOTS:
         app.window->show();
         app.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app.window));
-        app.select(kEnded);
+        app.select(kLooksEnded);
         auto *editor = app.screen()->composer()->findChild<ComposerEditor *>();
         auto *field = app.screen()->composer()->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"));
         QVERIFY(editor && field);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         app.window->show();
         app.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app.window));
-        app.select(kIdle);
+        app.select(kLooksIdle);
         AppMenus &menus = app.features->menus();
         const auto choose = [&menus](const char *name) {
             QAction *action = menus.action(QString::fromLatin1(name));
@@ -271,13 +271,13 @@ private Q_SLOTS:
 
         choose("session.archive");
         QTRY_VERIFY(app.store().notices().liveUndo());
-        QTRY_VERIFY(app.store().session(kIdle) && app.store().session(kIdle)->archivedAt);
+        QTRY_VERIFY(app.store().session(kLooksIdle) && app.store().session(kLooksIdle)->archivedAt);
         QWidget *chat = app.window->findChild<QWidget *>(QStringLiteral("chat.list"));
         QVERIFY(chat);
         chat->setFocus();
         QVERIFY(chat->hasFocus());
         choose("edit.undo");
-        QTRY_VERIFY(app.store().session(kIdle) && !app.store().session(kIdle)->archivedAt);
+        QTRY_VERIFY(app.store().session(kLooksIdle) && !app.store().session(kLooksIdle)->archivedAt);
 
         // Help's About names the app and its version (main() sets both), over the window.
         const QString name = QGuiApplication::applicationDisplayName();
@@ -370,7 +370,7 @@ private Q_SLOTS:
         LooksApp app(dark);
         app.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
-        app.select(kWorking);
+        app.select(kLooksWorking);
         app.shell().setPaneChoice(PaneChoice { split ? PaneMode::both : PaneMode::board, split });
         QTRY_COMPARE(app.shell().shownPaneMode(), split ? PaneMode::both : PaneMode::board);
         auto *pane = qobject_cast<BoardPane *>(app.screen()->boardPane()->boardPane());

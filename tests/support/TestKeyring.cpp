@@ -18,7 +18,7 @@ namespace {
 
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
 
-bool fail(QString *why, const QString &reason)
+bool keyringFail(QString *why, const QString &reason)
 {
     if (why)
         *why = reason;
@@ -37,20 +37,20 @@ TestKeyring::~TestKeyring()
 bool TestKeyring::start(bool withDaemon, QString *why)
 {
     if (!m_home.isValid())
-        return fail(why, QStringLiteral("no temporary folder"));
+        return keyringFail(why, QStringLiteral("no temporary folder"));
     for (const char *sub : { "home", "data", "config", "cache", "runtime" }) {
         if (!QDir(m_home.path()).mkpath(QString::fromLatin1(sub)))
-            return fail(why, QStringLiteral("cannot make the temporary home"));
+            return keyringFail(why, QStringLiteral("cannot make the temporary home"));
     }
-    QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!m_bus.start(why))
         return false;
     if (!withDaemon)
         return true;
     m_program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (m_program.isEmpty())
-        return fail(why, QStringLiteral("gnome-keyring-daemon is not installed (scripts/deps.sh installs it)"));
+        return keyringFail(why, QStringLiteral("gnome-keyring-daemon is not installed (scripts/deps.sh installs it)"));
     return startDaemon(why);
 }
 
@@ -83,18 +83,18 @@ bool TestKeyring::startDaemon(QString *why)
 {
     QDBusConnection bus = m_bus.connect(QStringLiteral("keyring-watch"));
     if (!bus.isConnected() || !bus.interface())
-        return fail(why, QStringLiteral("cannot connect to the test bus"));
+        return keyringFail(why, QStringLiteral("cannot connect to the test bus"));
     m_daemon = std::make_unique<QProcess>();
     m_daemon->setProcessEnvironment(environment());
     m_daemon->setProcessChannelMode(QProcess::MergedChannels);
     // --unlock reads the login keyring's password from standard input and
     // creates that keyring, unlocked, when there is none yet.
     m_daemon->setProgram(m_program);
-    m_daemon->setArguments({ QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-        QStringLiteral("--unlock") });
+    m_daemon->setArguments(
+        { QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock") });
     m_daemon->start();
     if (!m_daemon->waitForStarted(kEventuallyMs))
-        return fail(why, QStringLiteral("gnome-keyring-daemon did not start: ") + m_daemon->errorString());
+        return keyringFail(why, QStringLiteral("gnome-keyring-daemon did not start: ") + m_daemon->errorString());
     m_daemon->write(kPassword);
     m_daemon->closeWriteChannel();
     try {
@@ -105,10 +105,10 @@ bool TestKeyring::startDaemon(QString *why)
             },
             kEventuallyMs);
     } catch (const std::exception &) {
-        return fail(why, QStringLiteral("gnome-keyring-daemon never took its name on the bus"));
+        return keyringFail(why, QStringLiteral("gnome-keyring-daemon never took its name on the bus"));
     }
     if (m_daemon->state() == QProcess::NotRunning)
-        return fail(why, QStringLiteral("gnome-keyring-daemon ended: ") + QString::fromUtf8(daemonOutput()));
+        return keyringFail(why, QStringLiteral("gnome-keyring-daemon ended: ") + QString::fromUtf8(daemonOutput()));
     return true;
 }
 
@@ -135,13 +135,13 @@ bool TestKeyring::lockDefaultCollection(QString *why)
     alias << QStringLiteral("default");
     const QDBusReply<QDBusObjectPath> collection = bus.call(alias);
     if (!collection.isValid() || collection.value().path() == QLatin1String("/"))
-        return fail(why, QStringLiteral("no default collection: ") + collection.error().message());
+        return keyringFail(why, QStringLiteral("no default collection: ") + collection.error().message());
     QDBusMessage lock = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
     lock << QVariant::fromValue(QList<QDBusObjectPath> { collection.value() });
     const QDBusMessage reply = bus.call(lock);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return fail(why, QStringLiteral("the collection did not lock: ") + reply.errorMessage());
+        return keyringFail(why, QStringLiteral("the collection did not lock: ") + reply.errorMessage());
     return true;
 }
 

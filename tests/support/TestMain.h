@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 
 #include "support/Eventually.h"
+#include "support/TestMetaTypes.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +75,7 @@ inline int runAll(int argc, char **argv)
 #define HALVERY_TEST_CONCAT_(a, b) a##b
 #define HALVERY_TEST_CONCAT(a, b) HALVERY_TEST_CONCAT_(a, b)
 #define HALVERY_TEST(Class)                                                                                            \
-    static const ::halvery::test::Registrar HALVERY_TEST_CONCAT(halveryTestRegistrar_, __COUNTER__)(                     \
+    static const ::halvery::test::Registrar HALVERY_TEST_CONCAT(halveryTestRegistrar_, __COUNTER__)(                   \
         [] { return std::unique_ptr<QObject>(new Class); })
 
 // Widgets tests pass QApplication (and get the app's style); the others

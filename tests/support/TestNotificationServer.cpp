@@ -19,7 +19,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kControl = QStringLiteral("org.dunstproject.cmd0");
 
 // No timeouts: a notification stays until the app or the test closes it.
-constexpr const char *kConfig = R"([global]
+constexpr const char *kDunstConfig = R"([global]
     idle_threshold = 0
     show_age_threshold = -1
 [urgency_low]
@@ -30,7 +30,7 @@ constexpr const char *kConfig = R"([global]
     timeout = 0
 )";
 
-bool fail(QString *why, const QString &reason)
+bool serverFail(QString *why, const QString &reason)
 {
     if (why)
         *why = reason;
@@ -81,9 +81,9 @@ bool TestNotificationServer::start(QString *why)
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString dunst = QStandardPaths::findExecutable(QStringLiteral("dunst"));
     if (xvfb.isEmpty() || dunst.isEmpty())
-        return fail(why, QStringLiteral("Xvfb or dunst is not installed (scripts/deps.sh installs them)"));
+        return serverFail(why, QStringLiteral("Xvfb or dunst is not installed (scripts/deps.sh installs them)"));
     if (!m_dir.isValid())
-        return fail(why, QStringLiteral("no temporary folder"));
+        return serverFail(why, QStringLiteral("no temporary folder"));
     if (!m_bus.start(why))
         return false;
 
@@ -95,22 +95,22 @@ bool TestNotificationServer::start(QString *why)
     m_display.setStandardErrorFile(QProcess::nullDevice());
     m_display.start();
     if (!m_display.waitForStarted(kEventuallyMs))
-        return fail(why, QStringLiteral("Xvfb did not start: ") + m_display.errorString());
+        return serverFail(why, QStringLiteral("Xvfb did not start: ") + m_display.errorString());
     while (!m_display.canReadLine()) {
         if (!m_display.waitForReadyRead(kEventuallyMs))
-            return fail(why, QStringLiteral("Xvfb printed no display"));
+            return serverFail(why, QStringLiteral("Xvfb printed no display"));
     }
     const QString display = u':' + QString::fromLatin1(m_display.readLine()).trimmed();
 
     const QString configPath = m_dir.filePath(QStringLiteral("dunstrc"));
     QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly) || config.write(kConfig) < 0)
-        return fail(why, QStringLiteral("cannot write the server's configuration"));
+    if (!config.open(QIODevice::WriteOnly) || config.write(kDunstConfig) < 0)
+        return serverFail(why, QStringLiteral("cannot write the server's configuration"));
     config.close();
 
     m_control = m_bus.connect(QStringLiteral("notification-server"));
     if (!m_control.isConnected() || !m_control.interface())
-        return fail(why, QStringLiteral("cannot connect to the test bus"));
+        return serverFail(why, QStringLiteral("cannot connect to the test bus"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -123,7 +123,7 @@ bool TestNotificationServer::start(QString *why)
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.start();
     if (!m_server.waitForStarted(kEventuallyMs))
-        return fail(why, QStringLiteral("dunst did not start: ") + m_server.errorString());
+        return serverFail(why, QStringLiteral("dunst did not start: ") + m_server.errorString());
     try {
         spinUntil(
             [&] {
@@ -132,10 +132,10 @@ bool TestNotificationServer::start(QString *why)
             },
             kEventuallyMs);
     } catch (const std::exception &) {
-        return fail(why, QStringLiteral("dunst never took its name on the bus"));
+        return serverFail(why, QStringLiteral("dunst never took its name on the bus"));
     }
     if (m_server.state() == QProcess::NotRunning)
-        return fail(why, QStringLiteral("dunst ended: ") + QString::fromUtf8(m_server.readAll()));
+        return serverFail(why, QStringLiteral("dunst ended: ") + QString::fromUtf8(m_server.readAll()));
     return true;
 }
 

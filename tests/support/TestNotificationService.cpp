@@ -9,7 +9,7 @@ namespace halvery::test {
 namespace {
 
 // No service files: a name nobody owns is never activated.
-constexpr const char *kConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+constexpr const char *kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -53,7 +53,7 @@ bool TestDBusDaemon::start(QString *why)
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write the bus configuration"));
-    config.write(QString::fromLatin1(kConfig).arg(m_dir.path()).toUtf8());
+    config.write(QString::fromLatin1(kBusConfig).arg(m_dir.path()).toUtf8());
     config.close();
     m_process.setProgram(program);
     m_process.setArguments({ QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),

@@ -178,7 +178,7 @@ QStringList fileIDsOf(const QList<ChatFile> &files)
     return out;
 }
 
-qint64 characterCount(const QString &text)
+qint64 draftCharacterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qint64 count = 0;
@@ -348,7 +348,7 @@ void AppStore::putRestoredPrompt(
     if (!text.isEmpty())
         merged = current.trimmed().isEmpty() ? text : text + QStringLiteral("\n\n") + current;
     st.setDraftText(merged);
-    st.setDraftCaret(characterCount(merged));
+    st.setDraftCaret(draftCharacterCount(merged));
     st.incrementDraftCaretRequest();
     st.setReceivedDraftWhileEditing(std::nullopt);
     QList<DraftFile> draftFiles = st.draftFiles();

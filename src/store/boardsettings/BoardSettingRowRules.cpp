@@ -11,18 +11,18 @@ namespace halvery {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
+bool isRowHorizontalSpace(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
-QString trimmedHorizontally(const QString &text)
+QString rowTrimmedHorizontally(const QString &text)
 {
     qsizetype from = 0;
     qsizetype to = text.size();
-    while (from < to && isHorizontalSpace(text.at(from)))
+    while (from < to && isRowHorizontalSpace(text.at(from)))
         ++from;
-    while (to > from && isHorizontalSpace(text.at(to - 1)))
+    while (to > from && isRowHorizontalSpace(text.at(to - 1)))
         --to;
     return text.mid(from, to - from);
 }
@@ -102,7 +102,8 @@ QStringList BoardSettingRowRules::entries(const BoardConfigSetting &setting)
 QString BoardSettingRowRules::entryLabel(const BoardConfigSetting &setting, const QString &raw)
 {
     const QString label = BoardSettingNames::choice(raw);
-    const bool isDefault = setting.defaultValue.kind == BoardConfigValue::Kind::text && setting.defaultValue.text == raw;
+    const bool isDefault
+        = setting.defaultValue.kind == BoardConfigValue::Kind::text && setting.defaultValue.text == raw;
     return isDefault ? label + QStringLiteral(" (default)") : label;
 }
 
@@ -150,7 +151,7 @@ BoardSettingRowRules::NumberCommit BoardSettingRowRules::commitNumber(
     const QString &draft, const BoardConfigSetting &setting, BoardConfigScope scope)
 {
     using Action = NumberCommit::Action;
-    const QString text = trimmedHorizontally(draft);
+    const QString text = rowTrimmedHorizontally(draft);
     if (text.isEmpty())
         return { setting.isSet ? Action::reset : Action::none, 0, std::nullopt };
     const std::optional<qint64> n = wholeNumber(text);
@@ -162,9 +163,8 @@ BoardSettingRowRules::NumberCommit BoardSettingRowRules::commitNumber(
             + QStringLiteral(" and ") + BoardSettingNames::wholeNumber(*setting.max);
         return { Action::none, 0, range };
     }
-    const auto isNumber = [&](const BoardConfigValue &v) {
-        return v.kind == BoardConfigValue::Kind::number && v.number == double(*n);
-    };
+    const auto isNumber
+        = [&](const BoardConfigValue &v) { return v.kind == BoardConfigValue::Kind::number && v.number == double(*n); };
     if (setting.isSet && isNumber(setting.value))
         return {};
     if (scope == BoardConfigScope::global && !setting.isSet && isNumber(setting.defaultValue))

@@ -7,10 +7,10 @@ namespace halvery {
 
 namespace {
 
-constexpr qsizetype kMaxTypedMatches = 8;
+constexpr qsizetype kMaxTypedFolders = 8;
 const QLatin1String kCommand("/new-session");
 
-std::optional<FolderToken> tokenIn(const DraftCharacters &chars, std::optional<qint64> caretArg)
+std::optional<FolderToken> folderTokenIn(const DraftCharacters &chars, std::optional<qint64> caretArg)
 {
     const QString &text = chars.text();
     const qsizetype commandLength = kCommand.size();
@@ -71,7 +71,7 @@ std::optional<FolderToken> tokenIn(const DraftCharacters &chars, std::optional<q
 
 std::optional<FolderToken> folderToken(const QString &draft, std::optional<qint64> caret)
 {
-    return tokenIn(DraftCharacters(draft), caret);
+    return folderTokenIn(DraftCharacters(draft), caret);
 }
 
 QList<FolderEntry> folderMatches(const QString &draft, std::optional<qint64> caret, const QList<FolderEntry> &folders)
@@ -89,7 +89,7 @@ QList<FolderEntry> folderMatches(const QString &draft, std::optional<qint64> car
             const QString path = tilde ? FolderPathDisplay::tilde(folder.path) : folder.path;
             if (path.toLower().startsWith(query)) {
                 out.append(folder);
-                if (out.size() == kMaxTypedMatches)
+                if (out.size() == kMaxTypedFolders)
                     break;
             }
         }
@@ -105,7 +105,7 @@ QList<FolderEntry> folderMatches(const QString &draft, std::optional<qint64> car
             others.append(folder);
     }
     out.append(others);
-    return out.mid(0, kMaxTypedMatches);
+    return out.mid(0, kMaxTypedFolders);
 }
 
 QString folderInsertion(const FolderEntry &folder)
@@ -121,7 +121,7 @@ QString folderInsertion(const FolderEntry &folder)
 QString folderCompletionText(const FolderEntry &folder, const QString &draft, std::optional<qint64> caret)
 {
     const DraftCharacters chars(draft);
-    const std::optional<FolderToken> token = tokenIn(chars, caret);
+    const std::optional<FolderToken> token = folderTokenIn(chars, caret);
     if (!token)
         return draft + folderInsertion(folder);
     CharacterRange range = token->range;
@@ -134,7 +134,7 @@ qint64 folderCompletionCaret(const FolderEntry &folder, const QString &draft, st
 {
     const DraftCharacters chars(draft);
     const qsizetype insertion = DraftCharacters::countOf(folderInsertion(folder));
-    if (const std::optional<FolderToken> token = tokenIn(chars, caret))
+    if (const std::optional<FolderToken> token = folderTokenIn(chars, caret))
         return token->range.start + insertion;
     return chars.count() + insertion;
 }

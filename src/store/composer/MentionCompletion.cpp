@@ -59,7 +59,7 @@ std::optional<MentionToken> quotedToken(const DraftCharacters &chars, qsizetype 
     return MentionToken { { at, end }, chars.mid(quote + 1, caret), true };
 }
 
-std::optional<MentionToken> tokenIn(const DraftCharacters &chars, std::optional<qint64> caretArg)
+std::optional<MentionToken> mentionTokenIn(const DraftCharacters &chars, std::optional<qint64> caretArg)
 {
     const qsizetype caret = chars.caret(caretArg);
     if (std::optional<MentionToken> quoted = quotedToken(chars, caret))
@@ -138,7 +138,7 @@ QString MentionToken::sessionSlug(const QString &title)
 
 std::optional<MentionToken> mentionToken(const QString &draft, std::optional<qint64> caret)
 {
-    return tokenIn(DraftCharacters(draft), caret);
+    return mentionTokenIn(DraftCharacters(draft), caret);
 }
 
 CharacterRange replacedRange(const MentionToken &token, const QString &insertion, const QString &draft)
@@ -150,7 +150,7 @@ MentionAcceptance acceptMention(const ComposerSuggestion &entry, const QString &
 {
     const QString insertion = MentionToken::insertText(entry);
     const DraftCharacters chars(draft);
-    if (const std::optional<MentionToken> token = tokenIn(chars, caret)) {
+    if (const std::optional<MentionToken> token = mentionTokenIn(chars, caret)) {
         const CharacterRange range = replacedIn(*token, insertion, chars);
         return { chars.replacing(range, insertion), range.start + DraftCharacters::countOf(insertion) };
     }

@@ -7,7 +7,7 @@ namespace halvery {
 
 namespace {
 
-constexpr qsizetype kMaxTypedMatches = 8;
+constexpr qsizetype kMaxTypedCommands = 8;
 
 // Code point order over UTF-16: surrogates sort above U+E000..U+FFFF.
 char16_t scalarOrderKey(char16_t u)
@@ -84,8 +84,8 @@ QList<CommandInfo> slashMatches(const QString &draft, std::optional<qint64> care
     std::stable_sort(prefix.begin(), prefix.end(), byName);
     std::stable_sort(substring.begin(), substring.end(), byName);
     prefix.insert(prefix.end(), substring.cbegin(), substring.cend());
-    if (!query.isEmpty() && qsizetype(prefix.size()) > kMaxTypedMatches)
-        prefix.resize(kMaxTypedMatches);
+    if (!query.isEmpty() && qsizetype(prefix.size()) > kMaxTypedCommands)
+        prefix.resize(kMaxTypedCommands);
     QList<CommandInfo> out;
     out.reserve(qsizetype(prefix.size()));
     for (const CommandInfo *command : prefix)

@@ -18,6 +18,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 
@@ -41,15 +42,18 @@ struct SessionStateHooks
 
 // Declares an observed field with a getter and a setter that notifies only
 // on change.
+// The setter is a template, so its comparison and assignment of the field's
+// type are compiled only where it is called: as a plain inline function, every
+// file that includes this header compiled them for every field.
 #define HALVERY_OBSERVED(Type, name, Setter, ...)                                                                      \
 public:                                                                                                                \
     [[nodiscard]] const Type &name() const                                                                             \
     {                                                                                                                  \
         return m_##name;                                                                                               \
     }                                                                                                                  \
-    void Setter(Type value)                                                                                            \
+    template <std::convertible_to<Type> Value = Type> void Setter(Value &&value)                                       \
     {                                                                                                                  \
-        assign(m_##name, std::move(value), Field::name);                                                               \
+        assign(m_##name, static_cast<Type>(std::forward<Value>(value)), Field::name);                                  \
     }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \

@@ -219,13 +219,15 @@ SessionCaptionLine::SessionCaptionLine(QWidget *parent)
     row->addWidget(m_sendNowHint, 0, Qt::AlignVCenter);
     row->addWidget(m_background, 0, Qt::AlignVCenter);
     row->addWidget(m_backgroundHint, 0, Qt::AlignVCenter);
+    // An action usually changes what the line shows, and the new content replaces the stored action: each runs
+    // from a copy of its own, so its captures live until it returns.
     connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
-        if (m_sendNowAction)
-            m_sendNowAction();
+        if (const auto action = m_sendNowAction)
+            action();
     });
     connect(m_background, &QAbstractButton::clicked, this, [this] {
-        if (m_backgroundAction)
-            m_backgroundAction();
+        if (const auto action = m_backgroundAction)
+            action();
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] { m_text->update(); });
 }

@@ -22,14 +22,14 @@ namespace halvery {
 
 namespace {
 
-constexpr double kTitleSpacing = 2;
-constexpr double kSpacing = 4;
+constexpr double kResultTitleSpacing = 2;
+constexpr double kResultSpacing = 4;
 constexpr double kNumberColumn = 40;
 constexpr double kNumberGap = 8;
 
 using Layout = ToolResultText::Layout;
 
-TextAttributes attributes(const QFont &font, const QColor &color)
+TextAttributes resultAttributes(const QFont &font, const QColor &color)
 {
     TextAttributes a;
     a.font = font;
@@ -57,10 +57,10 @@ AttributedText groupedText(
     AttributedText text;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            text.append(QStringLiteral("\n"), attributes(font, label));
+            text.append(QStringLiteral("\n"), resultAttributes(font, label));
         const int start = text.length();
         if (const auto *path = std::get_if<ToolResultText::GroupedLine::Path>(&lines[i].value)) {
-            text.append(path->path, attributes(bold, label));
+            text.append(path->path, resultAttributes(bold, label));
             text.setParagraphStyle(start, text.length() - start, pathStyle);
             continue;
         }
@@ -69,8 +69,8 @@ AttributedText groupedText(
         // Right-aligned: spaces before the number fill the column (the font is monospaced).
         const double space = std::max(1.0, metrics.horizontalAdvance(u' '));
         const int pad = std::max(0, int(std::floor((column - metrics.horizontalAdvance(digits)) / space)));
-        text.append(QString(pad, u' ') + digits + u'\t', attributes(font, number));
-        text.append(row.text, attributes(font, row.isContext ? secondary : label));
+        text.append(QString(pad, u' ') + digits + u'\t', resultAttributes(font, number));
+        text.append(row.text, resultAttributes(font, row.isContext ? secondary : label));
         text.setParagraphStyle(start, text.length() - start, rowStyle);
     }
     return text;
@@ -162,7 +162,7 @@ void ToolResultView::set(const ToolCall &written, bool isError, bool showsAllLin
         for (const QString &path : shown)
             abbreviated.append(ToolText::abbreviatingHome(path));
         m_lineCount = abbreviated.size();
-        m_lines.setText(makeShared(AttributedText(abbreviated.join(u'\n'), attributes(m_captionFont, label))));
+        m_lines.setText(makeShared(AttributedText(abbreviated.join(u'\n'), resultAttributes(m_captionFont, label))));
         return;
     }
     m_kind = Kind::text;
@@ -183,7 +183,7 @@ void ToolResultView::set(const ToolCall &written, bool isError, bool showsAllLin
         m_capped.setText(listing, lines);
     } else {
         const QColor color = isError ? ChatCellStyle::color(env, PaletteColor::red) : label;
-        m_capped.setText(AttributedText(shown, attributes(m_contentFont, color)), lines);
+        m_capped.setText(AttributedText(shown, resultAttributes(m_contentFont, color)), lines);
     }
 }
 
@@ -192,7 +192,7 @@ double ToolResultView::layOut(QPointF origin, double width)
     const QFontMetricsF titleMetrics(m_titleFont);
     double y = origin.y();
     m_titleRect = QRectF(origin.x(), y, width, std::ceil(titleMetrics.height()));
-    y = m_titleRect.bottom() + kTitleSpacing;
+    y = m_titleRect.bottom() + kResultTitleSpacing;
     const QRectF inner = QRectF(origin.x(), y, width, 0) - ToolDetailBox::insets();
     const double innerWidth = std::max(1.0, inner.width());
     const QPointF contentTop(inner.left(), y + ToolDetailBox::kVerticalInset);
@@ -224,9 +224,9 @@ double ToolResultView::layOut(QPointF origin, double width)
     m_divider = QRectF();
     m_more = QRectF();
     if (m_hidden > 0) {
-        boxBottom += kSpacing;
+        boxBottom += kResultSpacing;
         m_divider = QRectF(inner.left(), boxBottom, innerWidth, 1);
-        boxBottom += 1 + kSpacing;
+        boxBottom += 1 + kResultSpacing;
         const QFontMetricsF metrics(m_buttonFont);
         m_more = QRectF(inner.left(), boxBottom, std::ceil(metrics.horizontalAdvance(showMoreTitle(m_hidden))) + 2,
             std::ceil(metrics.height()));
@@ -236,13 +236,13 @@ double ToolResultView::layOut(QPointF origin, double width)
     y = m_box.bottom();
     m_countRect = QRectF();
     if (!m_countLine.isEmpty()) {
-        y += kSpacing;
+        y += kResultSpacing;
         m_countRect = QRectF(origin.x(), y, width, std::ceil(titleMetrics.height()));
         y = m_countRect.bottom();
     }
     m_cutRect = QRectF();
     if (!m_cutMarker.isEmpty()) {
-        y += kSpacing;
+        y += kResultSpacing;
         m_cutRect = QRectF(origin.x(), y, width, std::ceil(titleMetrics.height()));
         y = m_cutRect.bottom();
     }

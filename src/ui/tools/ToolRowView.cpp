@@ -1,12 +1,12 @@
 #include "ui/tools/ToolRowView.h"
 
 #include "net/Clock.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/ChatImageSheet.h"
@@ -32,9 +32,9 @@ namespace halvery {
 
 namespace {
 
-constexpr double kHeaderSpacing = 8;
+constexpr double kRowHeaderSpacing = 8;
 constexpr double kButtonSide = 18;
-constexpr double kSpinnerSide = 12;
+constexpr double kRowSpinnerSide = 12;
 constexpr double kImageSide = 96;
 
 // The copy confirmation of a Bash details button.
@@ -42,7 +42,7 @@ QString bashCopyKey(const QString &itemID, int button)
 {
     return QStringLiteral("bash%1:").arg(button) + itemID;
 }
-constexpr double kDetailsSpacing = 8;
+constexpr double kRowDetailsSpacing = 8;
 
 QString findKey(const QString &itemID)
 {
@@ -215,8 +215,8 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     if (m_bash) {
         // The Bash header takes the title's room: the header less the icon and the
         // trailing buttons.
-        const double room
-            = ChatCardLayout::headerWidth(input.style, width) - ChatCard::kIconWidth - kHeaderSpacing - trailingRoom();
+        const double room = ChatCardLayout::headerWidth(input.style, width) - ChatCard::kIconWidth - kRowHeaderSpacing
+            - trailingRoom();
         input.headerHeight = m_bash->layOutHeader(room, bashStyle());
     }
     if (m_footer) {
@@ -241,7 +241,7 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     }
     for (const auto &details : m_details) {
         if (any)
-            y += kDetailsSpacing;
+            y += kRowDetailsSpacing;
         any = true;
         details->setPromptUnfolded(transient.unfoldedPrompts.contains(details->itemID()));
         y += details->layOut(QPointF(contentTop.x(), y), contentWidth);
@@ -252,7 +252,7 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     }
     if (m_bash && !m_bash->calls.empty()) {
         if (any)
-            y += kDetailsSpacing;
+            y += kRowDetailsSpacing;
         any = true;
         y += m_bash->layOutDetails(QPointF(contentTop.x(), y), contentWidth, bashStyle());
     }
@@ -292,8 +292,8 @@ void ToolRowView::placeHeader(const QRectF &header)
     };
     m_outputButton = trailing(offersOutput());
     m_menuButton = trailing(m_row.hasCopyMenu());
-    right -= kHeaderSpacing - 4; // the spacer's least width
-    double left = m_icon.right() + kHeaderSpacing;
+    right -= kRowHeaderSpacing - 4; // the spacer's least width
+    double left = m_icon.right() + kRowHeaderSpacing;
     if (m_bash) {
         m_bashHeaderOrigin = QPointF(left, cy - std::ceil(metrics.height()) / 2);
         m_bash->header.place(m_bashHeaderOrigin);
@@ -306,8 +306,8 @@ void ToolRowView::placeHeader(const QRectF &header)
     const ChatItem &item = m_row.item;
     const double countWidth = m_countText.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_countText));
     const double statWidth = m_diffStat ? std::ceil(m_diffStat->width(m_font)) : 0;
-    const double fixed = (countWidth > 0 ? countWidth + kHeaderSpacing : 0)
-        + (statWidth > 0 ? statWidth + kHeaderSpacing : 0) + (m_isRunning ? kSpinnerSide + kHeaderSpacing : 0);
+    const double fixed = (countWidth > 0 ? countWidth + kRowHeaderSpacing : 0)
+        + (statWidth > 0 ? statWidth + kRowHeaderSpacing : 0) + (m_isRunning ? kRowSpinnerSide + kRowHeaderSpacing : 0);
     const double room = std::max(0.0, right - left - fixed);
     // The board header's text is muted and never cut in the middle.
     const QString shown = m_headerKind == HeaderKind::board
@@ -326,18 +326,18 @@ void ToolRowView::placeHeader(const QRectF &header)
     const double th = m_titleText.layOut(std::max(1.0, titleWidth));
     m_titleText.origin = QPointF(left, cy - th / 2);
     m_titleRect = QRectF(left, cy - th / 2, titleWidth, th);
-    left = m_titleRect.right() + (shown.isEmpty() ? 0 : kHeaderSpacing);
+    left = m_titleRect.right() + (shown.isEmpty() ? 0 : kRowHeaderSpacing);
     m_countRect = QRectF();
     if (countWidth > 0) {
         m_countRect = QRectF(left, header.top(), countWidth, header.height());
-        left = m_countRect.right() + kHeaderSpacing;
+        left = m_countRect.right() + kRowHeaderSpacing;
     }
     m_diffStatRect = QRectF();
     if (statWidth > 0) {
         m_diffStatRect = QRectF(left, header.top(), statWidth, header.height());
-        left = m_diffStatRect.right() + kHeaderSpacing;
+        left = m_diffStatRect.right() + kRowHeaderSpacing;
     }
-    m_spinner = m_isRunning ? QRectF(left, cy - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide) : QRectF();
+    m_spinner = m_isRunning ? QRectF(left, cy - kRowSpinnerSide / 2, kRowSpinnerSide, kRowSpinnerSide) : QRectF();
 }
 
 bool ToolRowView::offersOutput() const
@@ -353,7 +353,7 @@ bool ToolRowView::offersOutput() const
 double ToolRowView::trailingRoom() const
 {
     const int buttons = int(offersOutput()) + int(m_row.hasCopyMenu());
-    return buttons * (kButtonSide + 4) + kHeaderSpacing - 4;
+    return buttons * (kButtonSide + 4) + kRowHeaderSpacing - 4;
 }
 
 void ToolRowView::buildTargets()
@@ -382,7 +382,8 @@ void ToolRowView::buildTargets()
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
         m_targets << Target { { frames[i], m_images.accessibleName(i, imageCache()),
-                                  ButtonHelpText::text(ButtonHelp::showImage), true, {}, ChatImagesRow::accessibleID(i) },
+                                  ButtonHelpText::text(ButtonHelp::showImage), true, {},
+                                  ChatImagesRow::accessibleID(i) },
             Action::image, m_imagesItemID, i };
     if (m_bash) {
         for (const auto &call : m_bash->calls) {

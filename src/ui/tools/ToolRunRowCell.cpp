@@ -18,8 +18,8 @@
 namespace halvery {
 
 namespace {
-constexpr double kHeaderSpacing = 8;
-constexpr double kSpinnerSide = 12;
+constexpr double kRunHeaderSpacing = 8;
+constexpr double kRunSpinnerSide = 12;
 } // namespace
 
 ChatCardLayout::Input ToolRunRowCell::cardInput(double width, double lineHeight, bool isOpen,
@@ -194,19 +194,19 @@ double ToolRunRowCell::layOutContent(double width)
     const QRectF header = m_layout.header;
     const double cy = header.center().y();
     m_icon = QRectF(header.left(), cy - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
-    double x = m_icon.right() + kHeaderSpacing;
+    double x = m_icon.right() + kRunHeaderSpacing;
     const double countWidth = std::ceil(metrics.horizontalAdvance(m_countText));
     m_countRect = QRectF(x, header.top(), std::min(countWidth, std::max(0.0, header.right() - x)), header.height());
-    x = m_countRect.right() + kHeaderSpacing;
-    const double spinnerRoom = m_isRunning ? kSpinnerSide + kHeaderSpacing : 0;
+    x = m_countRect.right() + kRunHeaderSpacing;
+    const double spinnerRoom = m_isRunning ? kRunSpinnerSide + kRunHeaderSpacing : 0;
     m_namesRect = QRectF();
     if (!m_names.isEmpty()) {
         const double w = std::min(
             std::ceil(metrics.horizontalAdvance(m_names.shown())), std::max(0.0, header.right() - spinnerRoom - x));
         m_namesRect = QRectF(x, header.top(), w, header.height());
-        x = m_namesRect.right() + kHeaderSpacing;
+        x = m_namesRect.right() + kRunHeaderSpacing;
     }
-    m_spinner = m_isRunning ? QRectF(x, cy - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide) : QRectF();
+    m_spinner = m_isRunning ? QRectF(x, cy - kRunSpinnerSide / 2, kRunSpinnerSide, kRunSpinnerSide) : QRectF();
     return m_layout.chrome.bottom() + kPadding;
 }
 
@@ -319,13 +319,13 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
         painter.setRenderHint(QPainter::Antialiasing);
         Symbols::paint(painter, icon, QStringLiteral("eye.slash"), secondary);
         painter.setFont(m_font);
-        double x = icon.right() + kHeaderSpacing;
+        double x = icon.right() + kRunHeaderSpacing;
         if (!notice.heading.title.isEmpty()) {
             const QString title
                 = metrics.elidedText(notice.heading.title.shown(), Qt::ElideRight, std::max(0.0, h.right() - x));
             painter.setPen(secondary);
             painter.drawText(QRectF(x, h.top(), h.right() - x, h.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
-            x += metrics.horizontalAdvance(title) + kHeaderSpacing;
+            x += metrics.horizontalAdvance(title) + kRunHeaderSpacing;
         }
         if (!notice.isOpen && x < h.right() - 8) {
             painter.setPen(muted);

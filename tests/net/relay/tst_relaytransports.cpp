@@ -17,7 +17,7 @@ using namespace halvery;
 using namespace halvery::test;
 
 namespace {
-TestServerEndpoint::Reply json(QByteArray body, int status = 200)
+TestServerEndpoint::Reply jsonReply(QByteArray body, int status = 200)
 {
     return { status, { { "content-type", "application/json" } }, std::move(body), false };
 }
@@ -83,12 +83,12 @@ private Q_SLOTS:
         RelayFixture f;
         f.endpoint.handler = [](const TestServerEndpoint::Request &r) {
             if (r.path != QLatin1String("/api/sessions"))
-                return json("{\"error\":\"nope\"}", 404);
+                return jsonReply("{\"error\":\"nope\"}", 404);
             for (const QStringList &h : r.headers) {
                 if (h[0] == QLatin1String("authorization") && h[1] == QLatin1String("Bearer tok"))
-                    return json("[{\"id\":\"s1\"}]");
+                    return jsonReply("[{\"id\":\"s1\"}]");
             }
-            return json("{\"error\":\"no token\"}", 401);
+            return jsonReply("{\"error\":\"no token\"}", 401);
         };
         const QUrl base = f.endpoint.route().syntheticURL();
         auto client = ServerClient::create(base, std::make_shared<RelayHTTPTransport>(f.channel, 15'000, f.clock),
@@ -201,8 +201,8 @@ private Q_SLOTS:
         RelayFixture f;
         f.endpoint.handler = [announced](const TestServerEndpoint::Request &r) {
             if (r.path == QLatin1String("/small"))
-                return json("{}");
-            TestServerEndpoint::Reply reply = json(QByteArray(2 * 1024 * 1024, 'x'));
+                return jsonReply("{}");
+            TestServerEndpoint::Reply reply = jsonReply(QByteArray(2 * 1024 * 1024, 'x'));
             if (announced)
                 reply.headers.append(QStringList { "Content-Length", "2097152" });
             return reply;
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(networkFailure([&] { (void)await(transport.data(HTTPRequest { QUrl("https://h/3") })); }),
             NetworkError::Cancelled);
         for (quint32 id : f.endpoint.heldStreams())
-            f.endpoint.answer(id, json("{}"));
+            f.endpoint.answer(id, jsonReply("{}"));
         QCOMPARE(result(one).response.status, 200);
         QCOMPARE(result(two).response.status, 200);
         QVERIFY(!transport.holdsChannel());

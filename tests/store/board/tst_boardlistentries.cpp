@@ -8,13 +8,13 @@
 using namespace halvery;
 
 using OptionalIndex = std::optional<qint64>;
-Q_DECLARE_METATYPE(OptionalIndex)
 
 namespace {
 
 BoardBlock block(qint64 line, const QString &text)
 {
-    return BoardBlock { line, { SegmentView { SegmentView::Markdown { line, { ListRun { ListRun::Text { text, line, false } } } } } } };
+    return BoardBlock { line,
+        { SegmentView { SegmentView::Markdown { line, { ListRun { ListRun::Text { text, line, false } } } } } } };
 }
 
 BoardThread makeThread(const QString &id, std::optional<qint64> anchorBlock = std::nullopt)
@@ -37,7 +37,8 @@ QStringList ids(const QList<BoardListEntry> &entries)
 
 BoardListEntry blockEntry(const BoardBlock &b, qint64 index, bool divider = false)
 {
-    return BoardListEntry { BoardListBlock { QStringLiteral("block-") + QString::number(index), index, divider, b, {} } };
+    return BoardListEntry { BoardListBlock {
+        QStringLiteral("block-") + QString::number(index), index, divider, b, {} } };
 }
 
 } // namespace
@@ -72,7 +73,8 @@ private Q_SLOTS:
         b.todos = { TodoItem { "t", TodoState::pending, 0 } };
         b.earlierFiles = { ChangedFileView { "f", 1, 0, {} } };
         const QList<BoardListEntry> full = BoardListEntries::build(b);
-        QCOMPARE(ids(full), (QStringList { "tldr", "todos", "threads", "tidy", "block-0", "block-2", "block-3", "files" }));
+        QCOMPARE(
+            ids(full), (QStringList { "tldr", "todos", "threads", "tidy", "block-0", "block-2", "block-3", "files" }));
         QCOMPARE(full.at(2).as<BoardListThreads>()->threads.size(), 2);
         QCOMPARE(full.at(6).as<BoardListBlock>()->threads.first().id, QStringLiteral("on3"));
 
@@ -102,7 +104,8 @@ private Q_SLOTS:
         QVERIFY(!a.sameContent(blockEntry(block(0, "x"), 0, true)));
         QVERIFY(!a.sameContent(blockEntry(block(0, "y"), 0)));
         QVERIFY(!a.sameContent(BoardListEntry { BoardListTodos {} }));
-        QCOMPARE(BoardListEntry { BoardListTodos {} }.contentHash(), BoardListEntry { BoardListTodos {} }.contentHash());
+        QCOMPARE(
+            BoardListEntry { BoardListTodos {} }.contentHash(), BoardListEntry { BoardListTodos {} }.contentHash());
     }
 
     void blockSignature()
@@ -115,15 +118,16 @@ private Q_SLOTS:
         empty.answer = QString();
         empty.line = 9;
         const auto sig = [](const ListItem &i) {
-            return BoardBlockContent::signature(BoardBlock { 0,
-                { SegmentView { SegmentView::Markdown { 0, { ListRun { ListRun::List { { i }, false } } } } } } });
+            return BoardBlockContent::signature(BoardBlock {
+                0, { SegmentView { SegmentView::Markdown { 0, { ListRun { ListRun::List { { i }, false } } } } } } });
         };
         QCOMPARE(sig(absent), sig(empty));
         const QChar us(0x1F);
         QCOMPARE(sig(absent), QStringLiteral("ml1.") + us + "o" + us + "l" + us + us + "-" + us + us + us + "one" + us);
 
         const BoardBlock two { 0,
-            { SegmentView { SegmentView::Run { 1, "make" } }, SegmentView { SegmentView::Media { 2, "a.png", "cap" } } } };
+            { SegmentView { SegmentView::Run { 1, "make" } },
+                SegmentView { SegmentView::Media { 2, "a.png", "cap" } } } };
         QCOMPARE(BoardBlockContent::signature(two), QStringLiteral("rmake") + us + us + "da.png" + us + "cap");
     }
 
@@ -156,7 +160,8 @@ private Q_SLOTS:
 
     void threadPlacementAndStrip()
     {
-        const QList<BoardThread> threads { makeThread("a"), makeThread("b", 1), makeThread("c", -1), makeThread("d", 1) };
+        const QList<BoardThread> threads { makeThread("a"), makeThread("b", 1), makeThread("c", -1),
+            makeThread("d", 1) };
         QCOMPARE(ThreadPlacement::top(threads, 2).size(), 2);
         QCOMPARE(ThreadPlacement::byBlock(threads).value(1).size(), 2);
         BoardThread lined = makeThread("e", 1);
@@ -168,7 +173,8 @@ private Q_SLOTS:
         BoardExtras extras;
         ExtraResult tidy;
         tidy.state = ExtraRunState::done;
-        tidy.text = QStringLiteral("Removed 2:\n- section \"A\"\n- section \"B\"\nShortened 1:\n- x\n\n3 picks skipped: a");
+        tidy.text
+            = QStringLiteral("Removed 2:\n- section \"A\"\n- section \"B\"\nShortened 1:\n- x\n\n3 picks skipped: a");
         extras.tidy = tidy;
         const QList<BoardExtraStripRow> rows = BoardExtrasStrip::rows(extras, { makeThread("a"), makeThread("b") });
         QCOMPARE(rows.size(), 2);

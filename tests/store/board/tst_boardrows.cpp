@@ -17,7 +17,8 @@ ListRun text(const QString &t, qint64 line, bool gap = false)
     return ListRun { ListRun::Text { t, line, gap } };
 }
 
-ListItem item(qint64 line, const QString &t, QList<ListRun> inner = {}, std::optional<QString> answer = std::nullopt)
+ListItem listItem(
+    qint64 line, const QString &t, QList<ListRun> inner = {}, std::optional<QString> answer = std::nullopt)
 {
     ListItem i;
     i.line = line;
@@ -30,7 +31,7 @@ ListItem item(qint64 line, const QString &t, QList<ListRun> inner = {}, std::opt
 
 ListItem lettered(qint64 line, const QString &letter, bool gap = false)
 {
-    ListItem i = item(line, QStringLiteral("sub ") + letter, {}, letter);
+    ListItem i = listItem(line, QStringLiteral("sub ") + letter, {}, letter);
     i.isLettered = true;
     i.marker = letter + QLatin1Char(')');
     i.hasGapBefore = gap;
@@ -91,19 +92,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("depth");
         QTest::addColumn<QList<BoardRowGap>>("expected");
 
-        ListItem titled = item(1, "one");
+        ListItem titled = listItem(1, "one");
         titled.heading = ListHeading { "Pick one", 0, false };
         QTest::newRow("empty") << QList<ListRun> {} << qint64(0) << QList<G> {};
-        QTest::newRow("titled list at depth 0")
-            << QList<ListRun> { list({ titled, item(2, "two") }) } << qint64(0) << QList<G> { G::none, G::item, G::item };
-        QTest::newRow("only the first row at depth 0 has none")
-            << QList<ListRun> { text("a", 0), text("b", 2), text("c", 4, true) } << qint64(0)
-            << QList<G> { G::none, G::item, G::paragraph };
+        QTest::newRow("titled list at depth 0") << QList<ListRun> { list({ titled, listItem(2, "two") }) } << qint64(0)
+                                                << QList<G> { G::none, G::item, G::item };
+        QTest::newRow("only the first row at depth 0 has none") << QList<ListRun> { text("a", 0), text("b", 2),
+            text("c", 4, true) } << qint64(0) << QList<G> { G::none, G::item, G::paragraph };
         QTest::newRow("first row at depth 1") << QList<ListRun> { text("a", 0) } << qint64(1) << QList<G> { G::item };
         QTest::newRow("first row at depth 1 with a gap")
             << QList<ListRun> { text("a", 0, true) } << qint64(1) << QList<G> { G::paragraph };
-        QTest::newRow("later paragraphs of a run") << QList<ListRun> { text("a\n\nb", 0) } << qint64(1)
-                                                   << QList<G> { G::item, G::paragraph };
+        QTest::newRow("later paragraphs of a run")
+            << QList<ListRun> { text("a\n\nb", 0) } << qint64(1) << QList<G> { G::item, G::paragraph };
         QTest::newRow("first item's own gap is not read")
             << QList<ListRun> { text("a", 0), list({ lettered(1, "a", true), lettered(2, "b", true) }) } << qint64(0)
             << QList<G> { G::none, G::item, G::paragraph };
@@ -111,9 +111,9 @@ private Q_SLOTS:
         QTest::newRow("lettered at depth 1") << QList<ListRun> { list({ lettered(1, "a", true), lettered(2, "b") }) }
                                              << qint64(1) << QList<G> { G::subOption, G::subOption };
         // The item after one with sub-options gets a paragraph gap, once.
-        ListItem parent = item(0, "parent", { list({ lettered(1, "a"), lettered(2, "b") }) }, QStringLiteral("1"));
+        ListItem parent = listItem(0, "parent", { list({ lettered(1, "a"), lettered(2, "b") }) }, QStringLiteral("1"));
         QTest::newRow("item after sub-options")
-            << QList<ListRun> { list({ parent, item(3, "next"), item(4, "after") }) } << qint64(0)
+            << QList<ListRun> { list({ parent, listItem(3, "next"), listItem(4, "after") }) } << qint64(0)
             << QList<G> { G::none, G::subOption, G::subOption, G::paragraph, G::item };
     }
 
@@ -128,13 +128,13 @@ private Q_SLOTS:
     void changeMarks()
     {
         const QSet<qint64> changed { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
-        ListItem pickable = item(1, "pick", {}, QStringLiteral("1"));
-        ListItem plain = item(2, "plain");
-        ListItem untitled = item(3, "other");
+        ListItem pickable = listItem(1, "pick", {}, QStringLiteral("1"));
+        ListItem plain = listItem(2, "plain");
+        ListItem untitled = listItem(3, "other");
         untitled.heading = ListHeading { "T", std::nullopt, false };
-        const QList<BoardRow> rows = boardRows({ text("p", 0), list({ pickable, plain }), copy(4, "c"),
-                                                   ListRun { ListRun::Run { 5, "make x", false } },
-                                                   ListRun { ListRun::Media { 6, "a.png", "", false } }, section(7, "S", {}) },
+        const QList<BoardRow> rows = boardRows(
+            { text("p", 0), list({ pickable, plain }), copy(4, "c"), ListRun { ListRun::Run { 5, "make x", false } },
+                ListRun { ListRun::Media { 6, "a.png", "", false } }, section(7, "S", {}) },
             changed, 0);
         QList<bool> flags;
         for (const BoardRow &row : rows)
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(OptionalAnswer, answer);
         QFETCH(bool, pickable);
-        QCOMPARE(isPickable(item(0, text, {}, answer)), pickable);
+        QCOMPARE(isPickable(listItem(0, text, {}, answer)), pickable);
     }
 
     void paragraphsSplitAtBlankLinesOutsideFences_data()
@@ -171,10 +171,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("lines");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("two blank lines") << "a\n\n\nb" << QList<qint64> { 10, 13 } << QStringList { "a", "b" };
-        QTest::newRow("blank inside a fence") << "```\nx\n\ny\n```" << QList<qint64> { 10 }
-                                              << QStringList { "```\nx\n\ny\n```" };
-        QTest::newRow("tilde closes backtick") << "```\nx\n~~~\n\nb" << QList<qint64> { 10, 14 }
-                                               << QStringList { "```\nx\n~~~", "b" };
+        QTest::newRow("blank inside a fence")
+            << "```\nx\n\ny\n```" << QList<qint64> { 10 } << QStringList { "```\nx\n\ny\n```" };
+        QTest::newRow("tilde closes backtick")
+            << "```\nx\n~~~\n\nb" << QList<qint64> { 10, 14 } << QStringList { "```\nx\n~~~", "b" };
         QTest::newRow("blank lines only") << " \n\t\n" << QList<qint64> {} << QStringList {};
         // CR LF pairs end lines at their LF, as the board's line numbers do.
         QTest::newRow("crlf") << "a\r\n\r\nb" << QList<qint64> { 10, 12 } << QStringList { "a\r", "b" };
@@ -197,19 +197,20 @@ private Q_SLOTS:
     {
         // A section under a plain item is a row one level deeper; under an
         // option it belongs to the option's body.
-        const QList<BoardRow> plain = boardRows({ list({ item(0, "plain", { section(1, "S", { text("x", 2) }) }) }) }, {}, 0);
+        const QList<BoardRow> plain
+            = boardRows({ list({ listItem(0, "plain", { section(1, "S", { text("x", 2) }) }) }) }, {}, 0);
         QCOMPARE(plain.size(), 2);
         QVERIFY(plain.at(1).as<BoardRowNestedSection>());
         QCOMPARE(depths(plain), (QList<qint64> { 0, 1 }));
-        const ListItem option = item(0, "opt", { section(1, "S", { text("x", 2) }) }, QStringLiteral("1"));
+        const ListItem option = listItem(0, "opt", { section(1, "S", { text("x", 2) }) }, QStringLiteral("1"));
         QCOMPARE(boardRows({ list({ option }) }, {}, 0).size(), 1);
 
-        const ListItem notOption = item(0, "plain", { text("t", 1), copy(2, "c") });
+        const ListItem notOption = listItem(0, "plain", { text("t", 1), copy(2, "c") });
         QVERIFY(optionBody(notOption).body.isEmpty());
         QCOMPARE(optionBody(notOption).rest, notOption.inner);
 
         const QList<ListRun> inner { text("t1", 1), list({ lettered(2, "a") }), text("t2", 3), copy(4, "c") };
-        const OptionBody split = optionBody(item(0, "opt", inner, QStringLiteral("1")));
+        const OptionBody split = optionBody(listItem(0, "opt", inner, QStringLiteral("1")));
         QCOMPARE(split.body, (QList<ListRun> { inner.at(0), inner.at(3) }));
         QCOMPARE(split.rest, (QList<ListRun> { inner.at(1), inner.at(2) }));
     }
@@ -219,10 +220,10 @@ private Q_SLOTS:
         QCOMPARE(runEndLine(list({})), 0);
         QCOMPARE(runEndLine(section(9, "S", {})), 0);
         QCOMPARE(runEndLine(copy(5, "one")), 6);
-        QCOMPARE(itemEndLine(item(4, "a\nb", { text("x\ny", 8) })), 9);
+        QCOMPARE(itemEndLine(listItem(4, "a\nb", { text("x\ny", 8) })), 9);
         // An option covers its body runs, not its sub-options.
         const ListItem option
-            = item(2, "opt", { text("body", 3), list({ lettered(4, "a") }), copy(6, "c") }, QStringLiteral("1"));
+            = listItem(2, "opt", { text("body", 3), list({ lettered(4, "a") }), copy(6, "c") }, QStringLiteral("1"));
         QCOMPARE(optionLines(option), (BoardLineRange { 2, 8 }));
         const auto lines = [](BoardRow::Content content) { return BoardRow { std::move(content) }.lines(); };
         QCOMPARE(lines(TextParagraph { "a\nb", 3 }), (BoardLineRange { 3, 5 }));
@@ -291,7 +292,8 @@ private Q_SLOTS:
         BoardView board;
         ListItem nested = lettered(2, "b");
         board.blocks = { BoardBlock { 0,
-            { SegmentView { SegmentView::Markdown { 0, { list({ item(1, "one", { list({ nested }) }, "1") }) } } } } } };
+            { SegmentView {
+                SegmentView::Markdown { 0, { list({ listItem(1, "one", { list({ nested }) }, "1") }) } } } } } };
         QCOMPARE(listItem(QStringLiteral("b"), board), nested);
         QVERIFY(!listItem(QStringLiteral("z"), board));
     }

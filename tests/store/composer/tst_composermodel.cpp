@@ -43,9 +43,9 @@ DraftFile file(bool uploaded)
 }
 
 // A store with one listed, online session "s".
-struct Fixture
+struct ComposerModelFixture
 {
-    Fixture(SessionStatus status = SessionStatus::idle)
+    ComposerModelFixture(SessionStatus status = SessionStatus::idle)
     {
         f.store->start();
         f.goOnline();
@@ -114,9 +114,9 @@ private Q_SLOTS:
         QFETCH(bool, canSend);
         QFETCH(QString, kind);
         QFETCH(QString, help);
-        Fixture f(setup.contains("working") ? SessionStatus::working
-                : setup.contains("ended")   ? SessionStatus::ended
-                                            : SessionStatus::idle);
+        ComposerModelFixture f(setup.contains("working") ? SessionStatus::working
+                : setup.contains("ended")                ? SessionStatus::ended
+                                                         : SessionStatus::idle);
         for (const QString &part : setup.split('|', Qt::SkipEmptyParts)) {
             if (part.startsWith("text="))
                 f.state().setDraftText(part.mid(5));
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         QFETCH(QString, placeholder);
         QFETCH(QString, endedLine);
-        Fixture f;
+        ComposerModelFixture f;
         f.setInfo([&](SessionInfo &info) {
             for (const QString &part : setup.split('|', Qt::SkipEmptyParts)) {
                 if (part == "ended")
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
     void unknownSessionAndFolder()
     {
-        Fixture f;
+        ComposerModelFixture f;
         const ComposerModel unknown(*f.f.store, "nobody");
         QVERIFY(!unknown.canCompose());
         QCOMPARE(unknown.placeholder().shown(), QStringLiteral("Describe a task or ask a question"));
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void sendPrompt()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setDraftText("  fix the bug \n");
         f.state().setDraftPicks({ Pick { "Yes", "c" } });
         f.state().setDraftFiles({ file(true) });
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QFETCH(bool, withPick);
         QFETCH(QString, sheet);
         QFETCH(QString, draftAfter);
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setDraftText(draft);
         f.state().setHistoryIndex(2);
         if (withPick)
@@ -272,7 +272,7 @@ private Q_SLOTS:
 
     void refusedSendKeepsDraft()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setDraftText("keep me");
         f.f.goOffline();
         f.model().send();
@@ -282,7 +282,7 @@ private Q_SLOTS:
 
     void suggestionPrecedence()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setCommands({ modelCommand("review"), modelCommand("new-session") });
         f.f.store->mentions().storeAgents(
             { AgentEntry { "reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
@@ -309,7 +309,7 @@ private Q_SLOTS:
 
     void highlightWrapsAndClamps()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setCommands({ modelCommand("a1"), modelCommand("a2"), modelCommand("a3") });
         f.state().setDraftText("/a");
         const ComposerModel m = f.model();
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QFETCH(qint64, caret);
         QFETCH(QString, text);
         QFETCH(qint64, newCaret);
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setCommands({ modelCommand("review") });
         f.state().setDraftText(draft);
         f.state().setDraftCaret(caret);
@@ -356,7 +356,7 @@ private Q_SLOTS:
 
     void acceptMentionAndFolder()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setDraftText("look at @src now");
         f.state().setDraftCaret(12);
         f.model().acceptMention(FolderFile { "src/main.cpp", "main.cpp", false });
@@ -371,7 +371,7 @@ private Q_SLOTS:
 
     void escape()
     {
-        Fixture f;
+        ComposerModelFixture f;
         ShellState shell;
         f.state().setCommands({ modelCommand("review") });
         f.state().setDraftText("/re");
@@ -389,7 +389,7 @@ private Q_SLOTS:
 
     void history()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setChat({ prompt("1", "first"), prompt("2", "second"), prompt("3", "third") });
         const ComposerModel m = f.model();
         for (const char *expected : { "third", "second", "first" }) {
@@ -410,7 +410,7 @@ private Q_SLOTS:
 
     void historyKeepsTypedTextAndEdits()
     {
-        Fixture f;
+        ComposerModelFixture f;
         f.state().setChat({ prompt("1", "first"), prompt("2", "second") });
         const ComposerModel m = f.model();
         f.state().setDraftText("typing");
@@ -557,7 +557,7 @@ private Q_SLOTS:
 
     void vocabulary()
     {
-        Fixture f;
+        ComposerModelFixture f;
         QCOMPARE(ComposerModel(*f.f.store, "unknown").mentionVocabulary(), MentionVocabulary::empty());
         f.f.store->mentions().storeAgents(
             { AgentEntry { "Reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
@@ -589,7 +589,7 @@ private Q_SLOTS:
         QFETCH(PermissionMode, from);
         QFETCH(PermissionMode, to);
         QFETCH(bool, asksBypass);
-        Fixture f;
+        ComposerModelFixture f;
         ShellState shell;
         f.setInfo([&](SessionInfo &info) { info.permissionMode = from; });
         PermissionModeCycle::cycle(f.state().info(), *f.f.store, shell);

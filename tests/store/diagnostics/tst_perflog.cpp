@@ -45,8 +45,6 @@ void write(const QString &path, const QByteArray &content)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 class PerfLogTest : public QObject
 {
     Q_OBJECT
@@ -174,7 +172,8 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
         }
         PerfLog::writeLine(path, rotates ? bytes(200) : QByteArray("x\n"), 100);
-        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const auto owner
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         QCOMPARE(QFileInfo(path).permissions() & 0x7777, owner);
         QCOMPARE(QFileInfo(folder).permissions() & 0x7777, owner | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }

@@ -16,7 +16,7 @@ using namespace halvery;
 using namespace halvery::test;
 
 namespace {
-const QString kToken = QStringLiteral("local-secret-token");
+const QString kLocalToken = QStringLiteral("local-secret-token");
 const QString kProofPath = QStringLiteral("/api/identity-proof");
 
 QString hmacHex(const QString &key, const QString &message)
@@ -36,7 +36,7 @@ struct Responder
     {
         http.route("POST", kProofPath, [this](const RecordedRequest &request) {
             const QString nonce = QJsonDocument::fromJson(request.body).object().value("nonce").toString();
-            QString proof = hmacHex(mode == Mode::WrongKey ? QStringLiteral("other") : kToken, nonce);
+            QString proof = hmacHex(mode == Mode::WrongKey ? QStringLiteral("other") : kLocalToken, nonce);
             int status = 200;
             switch (mode) {
             case Mode::Upper:
@@ -63,7 +63,7 @@ struct Responder
 struct Identity
 {
     int tokenReads = 0;
-    std::optional<QString> token = kToken;
+    std::optional<QString> token = kLocalToken;
     EmbeddedServerIdentity identity;
     explicit Identity(const QUrl &serverURL)
         : identity(serverURL, [this] {
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("proof");
         QTest::addColumn<bool>("expected");
         const QString nonce = QString(64, u'a');
-        const QString right = hmacHex(kToken, nonce);
+        const QString right = hmacHex(kLocalToken, nonce);
         QTest::newRow("right, lower case") << right << true;
         QTest::newRow("right, upper case") << right.toUpper() << true;
         QTest::newRow("63 characters") << right.left(63) << false;
@@ -127,7 +127,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, proof);
         QFETCH(bool, expected);
-        QCOMPARE(ServerIdentityProof::matches(proof, kToken, QString(64, u'a')), expected);
+        QCOMPARE(ServerIdentityProof::matches(proof, kLocalToken, QString(64, u'a')), expected);
     }
 
     void proofAgainstResponder_data()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         VirtualClock clock;
         const auto health = QCoro::waitFor(EmbeddedServerHealthProbe::fetch(2000, local.identity, clock));
         QCOMPARE(health, (EmbeddedServerHealth { 2, QStringLiteral("1.0 (5)") }));
-        QCOMPARE(responder.http.requests().last().header("authorization"), "Bearer " + kToken.toUtf8());
+        QCOMPARE(responder.http.requests().last().header("authorization"), "Bearer " + kLocalToken.toUtf8());
 
         responder.mode = Responder::Mode::WrongKey;
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("answered a wrong identity proof"));
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(EmbeddedServer::pairIfNeeded(
             pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));
         QCOMPARE(pairing.codes, QStringList { "482913" });
-        QCOMPARE(tokensUsed, QList<QString> { kToken });
+        QCOMPARE(tokensUsed, QList<QString> { kLocalToken });
         // Paired already, or not the local server: nothing to do.
         QVERIFY(!QCoro::waitFor(EmbeddedServer::pairIfNeeded(
             pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));

@@ -31,7 +31,7 @@ using namespace halvery::test;
 
 namespace {
 
-const QByteArray kToken = QByteArrayLiteral("tok-7f3a9c41e2-SECRET");
+const QByteArray kSecretToken = QByteArrayLiteral("tok-7f3a9c41e2-SECRET");
 
 QMutex g_logMutex;
 QStringList g_log;
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         TestSessionServer server;
         QVERIFY(server.listen());
-        server.setToken(kToken);
+        server.setToken(kSecretToken);
         server.setReply("GET", "/api/folders/recent", TestSessionServer::Reply::error(502, "upstream down"));
 
         QTemporaryDir logDir;
@@ -91,7 +91,7 @@ private Q_SLOTS:
         diagnostics.followRequestFailures();
 
         HubFixture f;
-        await(f.tokens.write(QString::fromLatin1(kToken), DeviceToken::account(server.baseUrl())));
+        await(f.tokens.write(QString::fromLatin1(kSecretToken), DeviceToken::account(server.baseUrl())));
         f.storeList({ f.entry("a", server.baseUrl().toString()) });
         LiveConnectionServices services;
         services.secrets = &f.secrets;
@@ -110,7 +110,7 @@ private Q_SLOTS:
         const std::optional<QString> failure = await(a->store().refreshRecentFolders());
         QVERIFY(failure);
         QTRY_COMPARE(reports->sent.size(), 1);
-        QCOMPARE(server.lastRequest().header("Authorization"), std::optional<QByteArray>("Bearer " + kToken));
+        QCOMPARE(server.lastRequest().header("Authorization"), std::optional<QByteArray>("Bearer " + kSecretToken));
 
         // A stall with the live messages among its actions.
         QElapsedTimer spin;
@@ -132,15 +132,15 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray perf = file.readAll();
         QVERIFY(!perf.isEmpty());
-        QVERIFY2(!perf.contains(kToken), "the token is in the performance log");
+        QVERIFY2(!perf.contains(kSecretToken), "the token is in the performance log");
         for (const DiagnosticsEvent &event : std::as_const(reports->sent)) {
-            QVERIFY2(!eventText(event).contains(QString::fromLatin1(kToken)), "the token is in a report");
+            QVERIFY2(!eventText(event).contains(QString::fromLatin1(kSecretToken)), "the token is in a report");
             QCOMPARE(event.message, std::optional<QString>(QStringLiteral("GET /api/folders/recent 502")));
         }
         QMutexLocker lock(&g_logMutex);
         QVERIFY(!g_log.isEmpty());
         for (const QString &line : std::as_const(g_log))
-            QVERIFY2(!line.contains(QString::fromLatin1(kToken)), qPrintable(line));
+            QVERIFY2(!line.contains(QString::fromLatin1(kSecretToken)), qPrintable(line));
     }
 };
 

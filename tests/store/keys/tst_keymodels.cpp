@@ -15,7 +15,6 @@ using Time = qint64;
 Q_DECLARE_METATYPE(std::optional<halvery::VimCommand>)
 Q_DECLARE_METATYPE(std::optional<BoardKey::Kind>)
 Q_DECLARE_METATYPE(std::optional<ScrollKey>)
-Q_DECLARE_METATYPE(std::optional<qsizetype>)
 Q_DECLARE_METATYPE(EscapeSequence::Press)
 Q_DECLARE_METATYPE(EscapeSequence::Outcome)
 Q_DECLARE_METATYPE(QList<EscapeSequence::Press>)

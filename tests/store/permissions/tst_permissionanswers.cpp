@@ -18,16 +18,16 @@ using namespace halvery::test;
 namespace {
 
 using A = AppToServer;
-using Outcome = PermissionAnswerGate::Outcome;
+using AnswerOutcome = PermissionAnswerGate::Outcome;
 
 PermissionRequest pending(const QString &requestID, double at, const QString &input = QStringLiteral("{}"))
 {
     return PermissionRequest { "s", requestID, "Bash", "Run ls", input, std::nullopt, at };
 }
 
-struct Fixture
+struct AnswerFixture
 {
-    Fixture()
+    AnswerFixture()
     {
         f.store->start();
         f.goOnline();
@@ -48,7 +48,7 @@ class PermissionAnswersTest : public QObject
 private Q_SLOTS:
     void denyGoesOutAsTheServerReadsIt()
     {
-        Fixture x;
+        AnswerFixture x;
         x.state().setPermissions({ pending("r1", 5) });
         QVERIFY(x.f.store->answer("s", "r1", false));
         QCOMPARE(x.f.source.sent.size(), 1);
@@ -61,7 +61,7 @@ private Q_SLOTS:
 
     void readOnlyAndUnsentKeepTheRequest()
     {
-        Fixture x;
+        AnswerFixture x;
         x.state().setPermissions({ pending("r1", 5) });
         // The connection cannot take the message: the card stays and says so.
         x.f.source.online = false;
@@ -79,58 +79,58 @@ private Q_SLOTS:
 
     void gateAnswersOnlyTheSettledShownRequest()
     {
-        Fixture x;
+        AnswerFixture x;
         PermissionAnswerGate gate(*x.f.store, "s");
         x.state().setPermissions({ pending("r2", 20) });
-        QCOMPARE(gate.answer("r2", true), Outcome::settling);
+        QCOMPARE(gate.answer("r2", true), AnswerOutcome::settling);
         x.f.clock.advance(500);
         // An older request arrives 0.2 s before the click and takes over the card.
         x.f.clock.advance(300);
         x.state().setPermissions({ pending("r2", 20), pending("r1", 10) });
         QCOMPARE(gate.shown()->requestId, QStringLiteral("r1"));
         x.f.clock.advance(200);
-        QCOMPARE(gate.answer("r2", true), Outcome::notShown);
-        QCOMPARE(gate.answer("r1", true), Outcome::settling);
+        QCOMPARE(gate.answer("r2", true), AnswerOutcome::notShown);
+        QCOMPARE(gate.answer("r1", true), AnswerOutcome::settling);
         QVERIFY(x.f.source.sent.isEmpty());
         x.f.clock.advance(300);
-        QCOMPARE(gate.answer("r1", true), Outcome::sent);
+        QCOMPARE(gate.answer("r1", true), AnswerOutcome::sent);
         const auto answers = x.f.source.sentOf<A::PermissionAnswer>();
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers.first().requestId, QStringLiteral("r1"));
         QCOMPARE(answers.first().behavior, PermissionBehavior::allow);
         // The other takes its place, and must settle in turn.
         QCOMPARE(gate.shown()->requestId, QStringLiteral("r2"));
-        QCOMPARE(gate.answer("r2", false), Outcome::settling);
+        QCOMPARE(gate.answer("r2", false), AnswerOutcome::settling);
     }
 
     void inPlaceUpdateSettlesAgain()
     {
-        Fixture x;
+        AnswerFixture x;
         PermissionAnswerGate gate(*x.f.store, "s");
         x.state().setPermissions({ pending("r1", 10, QString()) });
         x.f.clock.advance(600);
         // A placeholder can be denied, not allowed.
-        QCOMPARE(gate.answer("r1", true), Outcome::placeholder);
+        QCOMPARE(gate.answer("r1", true), AnswerOutcome::placeholder);
         // The full request replaces it in place: what the card shows changed.
         x.state().setPermissions({ pending("r1", 10, R"({"command":"rm -rf build"})") });
-        QCOMPARE(gate.answer("r1", true), Outcome::settling);
+        QCOMPARE(gate.answer("r1", true), AnswerOutcome::settling);
         x.f.clock.advance(500);
-        QCOMPARE(gate.answer("r1", true), Outcome::sent);
+        QCOMPARE(gate.answer("r1", true), AnswerOutcome::sent);
     }
 
     void placeholderDenied()
     {
-        Fixture x;
+        AnswerFixture x;
         PermissionAnswerGate gate(*x.f.store, "s");
         x.state().setPermissions({ pending("r1", 10, QString()) });
         x.f.clock.advance(500);
-        QCOMPARE(gate.answer("r1", false), Outcome::sent);
+        QCOMPARE(gate.answer("r1", false), AnswerOutcome::sent);
         QCOMPARE(x.f.source.sentOf<A::PermissionAnswer>().first().behavior, PermissionBehavior::deny);
     }
 
     void sheetRequestsTimeOut()
     {
-        Fixture x;
+        AnswerFixture x;
         const QString noReply = QString::fromLatin1(AppStore::kSheetNoReply);
         x.f.store->openHooks("s");
         x.f.store->openMCPServers("s");

@@ -14,7 +14,7 @@ using namespace halvery;
 
 namespace {
 
-using K = RoutineMenuEntry::Kind;
+using RoutineKind = RoutineMenuEntry::Kind;
 
 RoutineInfo routine(const QString &path, std::optional<QString> error = std::nullopt)
 {
@@ -45,13 +45,14 @@ private Q_SLOTS:
     void entries()
     {
         const QList<RoutineMenuEntry> all = RoutineMenuEntry::visibleEntries({});
-        const QList<RoutineMenuEntry> expected { { K::runNow }, { K::edit }, { K::divider },
-            { K::open, FolderEditor::finder }, { K::open, FolderEditor::terminal }, { K::open, FolderEditor::zed },
-            { K::open, FolderEditor::vscode } };
+        const QList<RoutineMenuEntry> expected { { RoutineKind::runNow }, { RoutineKind::edit },
+            { RoutineKind::divider }, { RoutineKind::open, FolderEditor::finder },
+            { RoutineKind::open, FolderEditor::terminal }, { RoutineKind::open, FolderEditor::zed },
+            { RoutineKind::open, FolderEditor::vscode } };
         QCOMPARE(all, expected);
         // Without folder openers the divider goes with them.
         const QList<RoutineMenuEntry> two = RoutineMenuEntry::visibleEntries({ QStringLiteral("openFolder") });
-        QCOMPARE(two, (QList<RoutineMenuEntry> { { K::runNow }, { K::edit } }));
+        QCOMPARE(two, (QList<RoutineMenuEntry> { { RoutineKind::runNow }, { RoutineKind::edit } }));
         QCOMPARE(RoutineMenuEntry::visibleEntries({ QStringLiteral("other") }), expected);
     }
 
@@ -59,12 +60,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("file") << "/home/u/app/.routines/nightly/routine.md" << "/home/u/app/.routines/nightly";
-        QTest::newRow("at the root") << "/routine.md" << "/";
-        QTest::newRow("no slash") << "routine.md" << "";
-        QTest::newRow("trailing slash") << "/home/u/app/" << "/home/u";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("tilde") << "~/r/routine.md" << "~/r";
+        QTest::newRow("file") << "/home/u/app/.routines/nightly/routine.md"
+                              << "/home/u/app/.routines/nightly";
+        QTest::newRow("at the root") << "/routine.md"
+                                     << "/";
+        QTest::newRow("no slash") << "routine.md"
+                                  << "";
+        QTest::newRow("trailing slash") << "/home/u/app/"
+                                        << "/home/u";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("tilde") << "~/r/routine.md"
+                               << "~/r";
     }
     void folderOfPath()
     {
@@ -105,13 +112,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name"); // "-": no file selected
         QTest::addColumn<QString>("filePath"); // empty: no file items
-        QTest::newRow("no file") << "-" << "";
-        QTest::newRow("file") << "gate.sh" << "/home/u/r/gate.sh";
-        QTest::newRow("slash") << "../x" << "";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("hidden file") << ".env" << "/home/u/r/.env";
+        QTest::newRow("no file") << "-"
+                                 << "";
+        QTest::newRow("file") << "gate.sh"
+                              << "/home/u/r/gate.sh";
+        QTest::newRow("slash") << "../x"
+                               << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("hidden file") << ".env"
+                                     << "/home/u/r/.env";
     }
     void openMenu()
     {
@@ -152,18 +166,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("sh") << "gate.sh" << "terminal";
-        QTest::newRow("upper case") << "RUN.SH" << "terminal";
-        QTest::newRow("bash") << "x.bash" << "terminal";
-        QTest::newRow("zsh") << "x.zsh" << "terminal";
-        QTest::newRow("md") << "Notes.MD" << "doc.richtext";
-        QTest::newRow("yml") << "config.yml" << "curlybraces";
-        QTest::newRow("yaml") << "c.yaml" << "curlybraces";
-        QTest::newRow("json") << "c.json" << "curlybraces";
-        QTest::newRow("no extension") << "Makefile" << "doc.text";
-        QTest::newRow("hidden file") << ".env" << "doc.text";
-        QTest::newRow("other") << "a.txt" << "doc.text";
-        QTest::newRow("last dot") << "a.md.sh" << "terminal";
+        QTest::newRow("sh") << "gate.sh"
+                            << "terminal";
+        QTest::newRow("upper case") << "RUN.SH"
+                                    << "terminal";
+        QTest::newRow("bash") << "x.bash"
+                              << "terminal";
+        QTest::newRow("zsh") << "x.zsh"
+                             << "terminal";
+        QTest::newRow("md") << "Notes.MD"
+                            << "doc.richtext";
+        QTest::newRow("yml") << "config.yml"
+                             << "curlybraces";
+        QTest::newRow("yaml") << "c.yaml"
+                              << "curlybraces";
+        QTest::newRow("json") << "c.json"
+                              << "curlybraces";
+        QTest::newRow("no extension") << "Makefile"
+                                      << "doc.text";
+        QTest::newRow("hidden file") << ".env"
+                                     << "doc.text";
+        QTest::newRow("other") << "a.txt"
+                               << "doc.text";
+        QTest::newRow("last dot") << "a.md.sh"
+                                  << "terminal";
     }
     void fileSymbols()
     {

@@ -11,7 +11,6 @@ using namespace halvery;
 using namespace halvery::test;
 using Field = SessionState::Field;
 
-Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(QList<halvery::ChatItem>)
 
 namespace {
@@ -231,7 +230,8 @@ private Q_SLOTS:
         first.reset();
         QCOMPARE(ChatMemos::viewCount(s), 0);
         QVERIFY(!s.chatRowsMemo && !s.runChatMemo);
-        QCOMPARE(s.previousChatRowFirstItemIDs(), (QHash<QString, QString> { { QStringLiteral("b"), QStringLiteral("b") } }));
+        QCOMPARE(s.previousChatRowFirstItemIDs(),
+            (QHash<QString, QString> { { QStringLiteral("b"), QStringLiteral("b") } }));
         QCOMPARE(s.chatRows(), rows);
         QCOMPARE(s.runChat(), runChat);
 
@@ -314,7 +314,8 @@ private Q_SLOTS:
         };
         s.setChat({ toolCall(QStringLiteral("t1"), QStringLiteral("u1")),
             toolCall(QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("done")), background, script,
-            toolCall(QStringLiteral("t5"), QStringLiteral("u5")), run(QStringLiteral("t6"), QStringLiteral("u6"), SubagentState::running),
+            toolCall(QStringLiteral("t5"), QStringLiteral("u5")),
+            run(QStringLiteral("t6"), QStringLiteral("u6"), SubagentState::running),
             run(QStringLiteral("t7"), QStringLiteral("u7"), SubagentState::waiting),
             run(QStringLiteral("t8"), QStringLiteral("u8"), SubagentState::failed),
             run(QStringLiteral("t9"), QStringLiteral("u9"), SubagentState::done),

@@ -25,11 +25,11 @@ using namespace halvery::test;
 
 namespace {
 
-constexpr double kNow = 1'700'000'000'000.0;
+constexpr double kSessionTextsNow = 1'700'000'000'000.0;
 
 double minutesAhead(double minutes)
 {
-    return kNow + minutes * 60'000.0;
+    return kSessionTextsNow + minutes * 60'000.0;
 }
 
 } // namespace
@@ -129,40 +129,50 @@ private Q_SLOTS:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("phrase");
         QTest::addColumn<QString>("compact");
-        QTest::newRow("now") << 0.0 << "now" << "now";
-        QTest::newRow("past") << -30.0 << "now" << "now";
-        QTest::newRow("59 s") << 59.0 << "in under a minute" << "<1m";
-        QTest::newRow("45 min") << 45 * 60.0 << "in 45 min" << "45m";
-        QTest::newRow("60 min") << 60 * 60.0 << "in 1 h" << "1h 0m";
-        QTest::newRow("90 min") << 90 * 60.0 << "in 1 h 30 min" << "1h 30m";
-        QTest::newRow("120 min") << 120 * 60.0 << "in 2 h" << "2h 0m";
-        QTest::newRow("1,500 min") << 1500 * 60.0 << "in 1 d 1 h" << "1d 1h";
-        QTest::newRow("2,880 min") << 2880 * 60.0 << "in 2 d" << "2d 0h";
-        QTest::newRow("2,905 min") << 2905 * 60.0 << "in 2 d" << "2d 0h";
+        QTest::newRow("now") << 0.0 << "now"
+                             << "now";
+        QTest::newRow("past") << -30.0 << "now"
+                              << "now";
+        QTest::newRow("59 s") << 59.0 << "in under a minute"
+                              << "<1m";
+        QTest::newRow("45 min") << 45 * 60.0 << "in 45 min"
+                                << "45m";
+        QTest::newRow("60 min") << 60 * 60.0 << "in 1 h"
+                                << "1h 0m";
+        QTest::newRow("90 min") << 90 * 60.0 << "in 1 h 30 min"
+                                << "1h 30m";
+        QTest::newRow("120 min") << 120 * 60.0 << "in 2 h"
+                                 << "2h 0m";
+        QTest::newRow("1,500 min") << 1500 * 60.0 << "in 1 d 1 h"
+                                   << "1d 1h";
+        QTest::newRow("2,880 min") << 2880 * 60.0 << "in 2 d"
+                                   << "2d 0h";
+        QTest::newRow("2,905 min") << 2905 * 60.0 << "in 2 d"
+                                   << "2d 0h";
     }
     void resetTexts()
     {
         QFETCH(double, seconds);
         QFETCH(QString, phrase);
         QFETCH(QString, compact);
-        QCOMPARE(SessionStats::resetPhrase(kNow + seconds * 1000, kNow), phrase);
-        QCOMPARE(SessionStats::resetText(kNow + seconds * 1000, kNow), compact);
+        QCOMPARE(SessionStats::resetPhrase(kSessionTextsNow + seconds * 1000, kSessionTextsNow), phrase);
+        QCOMPARE(SessionStats::resetText(kSessionTextsNow + seconds * 1000, kSessionTextsNow), compact);
     }
 
     void visibleWindows()
     {
-        QVERIFY(SessionStats::visibleWindows(std::nullopt, kNow).isEmpty());
+        QVERIFY(SessionStats::visibleWindows(std::nullopt, kSessionTextsNow).isEmpty());
         UsageLimits limits;
-        limits.fiveHour = UsageWindow { 10, kNow - 1 };
-        limits.sevenDay = UsageWindow { 20, kNow };
-        QVERIFY(SessionStats::visibleWindows(limits, kNow).isEmpty());
+        limits.fiveHour = UsageWindow { 10, kSessionTextsNow - 1 };
+        limits.sevenDay = UsageWindow { 20, kSessionTextsNow };
+        QVERIFY(SessionStats::visibleWindows(limits, kSessionTextsNow).isEmpty());
         limits.fiveHour.reset();
         limits.sevenDay = UsageWindow { 20, minutesAhead(5) };
-        const QList<SessionStats::LimitWindow> windows = SessionStats::visibleWindows(limits, kNow);
+        const QList<SessionStats::LimitWindow> windows = SessionStats::visibleWindows(limits, kSessionTextsNow);
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows.first().label, QStringLiteral("7d"));
         limits.fiveHour = UsageWindow { 10, minutesAhead(1) };
-        QCOMPARE(SessionStats::visibleWindows(limits, kNow).first().label, QStringLiteral("5h"));
+        QCOMPARE(SessionStats::visibleWindows(limits, kSessionTextsNow).first().label, QStringLiteral("5h"));
     }
 
     void contextBudget()
@@ -201,10 +211,10 @@ private Q_SLOTS:
         QCOMPARE(UsageLimitsFormat::percentText(percent), text);
         UsageLimits limits;
         limits.fiveHour = UsageWindow { percent, minutesAhead(90) };
-        const QList<UsageLimitsFormat::Row> rows = UsageLimitsFormat::rows(limits, kNow);
+        const QList<UsageLimitsFormat::Row> rows = UsageLimitsFormat::rows(limits, kSessionTextsNow);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first(), (UsageLimitsFormat::Row { "5-hour limit", "Resets in 1 h 30 min", text, percent }));
-        QCOMPARE(UsageLimitsFormat::footerHelpText(QStringLiteral("5h"), *limits.fiveHour, kNow),
+        QCOMPARE(UsageLimitsFormat::footerHelpText(QStringLiteral("5h"), *limits.fiveHour, kSessionTextsNow),
             QStringLiteral("5-hour limit: ") + text + QStringLiteral(" used, resets in 1 h 30 min"));
     }
 
@@ -217,7 +227,8 @@ private Q_SLOTS:
         QCOMPARE(UsageLimitsFormat::contextRow(ContextUsage { 400'000, 0, 0 }, 200'000).percent, 100.0);
         UsageLimits weekly;
         weekly.sevenDay = UsageWindow { 10, minutesAhead(2880) };
-        QCOMPARE(UsageLimitsFormat::rows(weekly, kNow).first().title, QStringLiteral("Weekly · all models"));
+        QCOMPARE(
+            UsageLimitsFormat::rows(weekly, kSessionTextsNow).first().title, QStringLiteral("Weekly · all models"));
     }
 
     void mention_data()
@@ -276,7 +287,7 @@ private Q_SLOTS:
         f.store->start();
         f.goOnline();
         SessionInfo info = sampleInfo("s");
-        info.boardUpdatedAt = kNow;
+        info.boardUpdatedAt = kSessionTextsNow;
         f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
         f.drain();
         BoardView board;

@@ -20,7 +20,6 @@ using namespace halvery;
 using namespace halvery::test;
 
 using Stop = std::optional<QString>;
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<halvery::FocusZone>)
 Q_DECLARE_METATYPE(QList<halvery::FocusZone>)
 Q_DECLARE_METATYPE(halvery::PaneMode)

@@ -22,7 +22,7 @@ using namespace halvery::test::sidebar;
 
 namespace {
 
-using K = SessionMenuEntry::Kind;
+using MenuKind = SessionMenuEntry::Kind;
 constexpr double kT = 1'700'000'000'000.0;
 
 SessionKey key(const QString &id, const QString &server = QStringLiteral("srv"))
@@ -45,9 +45,9 @@ QList<SessionInfo> fiveSessions()
     return out;
 }
 
-struct Fixture
+struct BatchFixture
 {
-    explicit Fixture(const QList<SessionInfo> &sessions = fiveSessions())
+    explicit BatchFixture(const QList<SessionInfo> &sessions = fiveSessions())
     {
         f.windows.add(&window);
         f.windows.add(&other);
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void clicks()
     {
-        Fixture x;
+        BatchFixture x;
         clickSidebarRow(key("a1"), SidebarClickKind::select, *x.f.store, x.window, {});
         QCOMPARE(x.window.selectedID(), std::optional<QString>("a1"));
         // The first Ctrl-click picks the shown session and the clicked one.
@@ -139,11 +139,11 @@ private Q_SLOTS:
 
     void targets()
     {
-        Fixture x;
+        BatchFixture x;
         x.show("a1", x.window);
         clickSidebarRow(key("a2"), SidebarClickKind::toggle, *x.f.store, x.window, {});
         clickSidebarRow(key("a3"), SidebarClickKind::toggle, *x.f.store, x.window, {});
-        const SessionMenuEntry remove = SessionMenuEntry::of(K::remove);
+        const SessionMenuEntry remove = SessionMenuEntry::of(MenuKind::remove);
         // A menu on a picked row acts on all three; on another row, on it alone.
         QCOMPARE(idsOf(batchTargets(remove, *x.f.store, x.window, x.info("a2"))), QStringList({ "a1", "a2", "a3" }));
         QCOMPARE(idsOf(batchTargets(remove, *x.f.store, x.window, x.info("b1"))), QStringList { "b1" });
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, elsewhere);
         QFETCH(QStringList, archiving);
         QFETCH(QString, target);
-        Fixture x;
+        BatchFixture x;
         if (!elsewhere.isEmpty())
             x.show(elsewhere, x.other);
         for (const QString &id : shownBefore)
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void archiveKeepsAnUnpickedShownSession()
     {
-        Fixture x;
+        BatchFixture x;
         x.show("b1", x.window);
         clickSidebarRow(key("a1"), SidebarClickKind::toggle, *x.f.store, x.window, {});
         clickSidebarRow(key("b1"), SidebarClickKind::select, *x.f.store, x.window, {});
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
     void renaming()
     {
-        Fixture x;
+        BatchFixture x;
         x.show("a1", x.window);
         // Committing while renaming nothing leaves the text; cancelling empties it.
         x.window.setRenameText(QStringLiteral("typed"));

@@ -15,7 +15,7 @@ using namespace halvery::test::sidebar;
 
 namespace {
 
-constexpr double kNow = 100 * kDayMs;
+constexpr double kLayoutNow = 100 * kDayMs;
 
 QStringList folders(const SidebarLayout &layout)
 {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         order.pinned = { "p-fin", "p-arch", "p-live", "p-live" };
         const QList<SessionInfo> sessions { live("a", "/w", 10), finished("f", "/w", 5), ended("e", "/w", 3),
             archived("x", "/w", 9), finished("p-fin", "/w", 7), archived("p-arch", "/w", 8), live("p-live", "/w", 1) };
-        const SidebarLayout layout(sessions, {}, order, {}, kNow);
+        const SidebarLayout layout(sessions, {}, order, {}, kLayoutNow);
         QCOMPARE(layout.groups.size(), 1);
         const SidebarGroup &g = layout.groups.first();
         QCOMPARE(ids(g.pinned), QStringList({ "p-fin", "p-live" }));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         const QList<SessionInfo> sessions { late, liveSince, live("t1", "/tieB", 20), live("t2", "/tieA", 20),
             finished("f1", "/old", 30), ended("e1", "/new", 40), finished("f2", "/tieZ", 35),
             ended("e2", "/tieY", 35) };
-        const SidebarLayout layout(sessions, {}, {}, {}, kNow);
+        const SidebarLayout layout(sessions, {}, {}, {}, kLayoutNow);
         QCOMPARE(
             folders(layout), QStringList({ "/since", "/tieA", "/tieB", "/late", "/new", "/tieY", "/tieZ", "/old" }));
         QCOMPARE(layout.liveFolderIDs(), QStringList({ "/since", "/tieA", "/tieB", "/late" }));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         const QList<SessionInfo> sessions { live("b", "/w", 10), live("a", "/w", 10), live("c", "/w", 30),
             finished("fz", "/w", 5), finished("fa", "/w", 5), finished("fn", "/w", 8), ended("e2", "/w"),
             ended("e1", "/w") };
-        const SidebarGroup g = SidebarLayout(sessions, {}, {}, {}, kNow).groups.first();
+        const SidebarGroup g = SidebarLayout(sessions, {}, {}, {}, kLayoutNow).groups.first();
         QCOMPARE(ids(g.sessions), QStringList({ "c", "b", "a" }));
         QCOMPARE(ids(g.finished), QStringList({ "fn", "fa", "fz" }));
         QCOMPARE(ids(g.ended), QStringList({ "e2", "e1" }));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         const QList<SessionInfo> sessions { live("a1", "/a", 1), live("a2", "/a", 2), live("a3", "/a", 3),
             live("b1", "/b", 5), live("c1", "/c", 0), ended("e1", "/s1", 9), ended("e2", "/s1", 9),
             ended("z", "/s2", 1) };
-        const SidebarLayout layout(sessions, {}, order, {}, kNow);
+        const SidebarLayout layout(sessions, {}, order, {}, kLayoutNow);
         QCOMPARE(folders(layout), QStringList({ "/b", "/a", "/c", "/s2", "/s1" }));
         QCOMPARE(ids(layout.group("/a")->sessions), QStringList({ "a2", "a1", "a3" }));
         QCOMPARE(ids(layout.group("/s1")->ended), QStringList({ "e2", "e1" }));
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QStringList got = ids(hits);
         got.sort();
         QCOMPARE(got, found);
-        QCOMPARE(SidebarLayout(sessions, query, {}, {}, kNow).isSearching, !query.trimmed().isEmpty());
+        QCOMPARE(SidebarLayout(sessions, query, {}, {}, kLayoutNow).isSearching, !query.trimmed().isEmpty());
     }
 
     // While searching, a folder whose archived sessions match but whose live
@@ -199,7 +199,7 @@ private Q_SLOTS:
             archived("oa", "/other", 5), live("z", "/z", 0, "hay") };
         SessionInfo found = sessions[2];
         found.title = QStringLiteral("needle old");
-        const SidebarLayout layout({ sessions[0], sessions[1], found, sessions[3] }, "needle", {}, {}, kNow);
+        const SidebarLayout layout({ sessions[0], sessions[1], found, sessions[3] }, "needle", {}, {}, kLayoutNow);
         QCOMPARE(folders(layout), QStringList({ "/match", "/other" }));
         const SidebarGroup &g = layout.groups[1];
         QVERIFY(g.sessions.isEmpty() && g.pinned.isEmpty());
@@ -229,9 +229,10 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         SidebarOrder order;
         if (removedAgeDays)
-            order.removed.insert("/old", kNow - *removedAgeDays * kDayMs);
-        const QList<SessionInfo> sessions { live("l", "/live", 0), archived("x", "/old", 1, kNow - ageDays * kDayMs) };
-        const SidebarLayout layout(sessions, query, order, {}, kNow);
+            order.removed.insert("/old", kLayoutNow - *removedAgeDays * kDayMs);
+        const QList<SessionInfo> sessions { live("l", "/live", 0),
+            archived("x", "/old", 1, kLayoutNow - ageDays * kDayMs) };
+        const SidebarLayout layout(sessions, query, order, {}, kLayoutNow);
         QCOMPARE(layout.group("/old") != nullptr, listed);
         if (listed)
             QCOMPARE(folders(layout).last(), QStringLiteral("/old"));
@@ -239,9 +240,10 @@ private Q_SLOTS:
 
     void archivedOnlyOrder()
     {
-        const QList<SessionInfo> sessions { archived("1", "/b", 1, kNow - 10), archived("2", "/a", 1, kNow - 10),
-            archived("3", "/c", 1, kNow - 5), archived("4", "/a", 3, kNow - 20) };
-        const SidebarLayout layout(sessions, {}, {}, {}, kNow);
+        const QList<SessionInfo> sessions { archived("1", "/b", 1, kLayoutNow - 10),
+            archived("2", "/a", 1, kLayoutNow - 10), archived("3", "/c", 1, kLayoutNow - 5),
+            archived("4", "/a", 3, kLayoutNow - 20) };
+        const SidebarLayout layout(sessions, {}, {}, {}, kLayoutNow);
         QCOMPARE(folders(layout), QStringList({ "/c", "/a", "/b" }));
         QCOMPARE(ids(layout.group("/a")->archived), QStringList({ "4", "2" }));
         QVERIFY(layout.liveFolderIDs().isEmpty());
@@ -257,7 +259,7 @@ private Q_SLOTS:
         const QList<SessionInfo> sessions { run("n1", "r1", "/w", 1), run("n2", "r1", "/w", 2),
             run("e1", "r2", "/w", 1), run("o1", "unknown", "/w", 3), live("a", "/w", 0) };
 
-        const SidebarLayout all(sessions, {}, {}, routines, kNow);
+        const SidebarLayout all(sessions, {}, {}, routines, kLayoutNow);
         QCOMPARE(folders(all), QStringList({ "/w", "/only" }));
         const SidebarGroup &w = all.groups.first();
         QCOMPARE(ids(w.sessions), QStringList({ "o1", "a" }));
@@ -269,7 +271,7 @@ private Q_SLOTS:
         SessionInfo titled = sessions[1];
         titled.title = QStringLiteral("eclair inside");
         const SidebarLayout search(
-            { sessions[0], titled, sessions[2], sessions[3], sessions[4] }, "eclair", {}, routines, kNow);
+            { sessions[0], titled, sessions[2], sessions[3], sessions[4] }, "eclair", {}, routines, kLayoutNow);
         QCOMPARE(ids(search.routineSessionsByID.value("r2")), QStringList({ "e1" }));
         QCOMPARE(ids(search.routineSessionsByID.value("r1")), QStringList({ "n2" }));
         QVERIFY(!search.routineSessionsByID.contains("r4"));
@@ -307,7 +309,7 @@ private Q_SLOTS:
             live("b", "/w"), live("c", "/w"), ended("e", "/done"), finished("f", "/fin", 1),
             ended("pe2", "/pinEnded") };
         order.pinned.append("pe2");
-        const SidebarLayout layout(sessions, {}, order, {}, kNow);
+        const SidebarLayout layout(sessions, {}, order, {}, kLayoutNow);
         QCOMPARE(layout.group("/w")->count(), std::optional<qint64>(5));
         QCOMPARE(layout.group("/done")->count(), std::nullopt);
         QVERIFY(layout.group("/w")->holdsSession({ "p1" }));

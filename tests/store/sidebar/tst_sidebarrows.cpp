@@ -16,11 +16,9 @@
 using namespace halvery;
 using namespace halvery::test::sidebar;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
-constexpr double kNow = 100 * kDayMs;
+constexpr double kRowsNow = 100 * kDayMs;
 
 QStringList rowIDs(const QList<SidebarItem> &items)
 {
@@ -34,7 +32,7 @@ QList<SessionInfo> twelveArchived()
 {
     QList<SessionInfo> sessions { live("l", "/w", 0) };
     for (int i = 0; i < 12; ++i)
-        sessions.append(archived(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), "/w", 100 - i, kNow));
+        sessions.append(archived(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), "/w", 100 - i, kRowsNow));
     return sessions;
 }
 
@@ -49,10 +47,10 @@ private Q_SLOTS:
     {
         const QList<SessionInfo> sessions { live("a", "/w", 1), live("b", "/w", 2), live("c", "/x", 3) };
         const QSet<QString> folded { "folder:/w" };
-        const SidebarLayout layout(sessions, {}, {}, {}, kNow);
+        const SidebarLayout layout(sessions, {}, {}, {}, kRowsNow);
         QCOMPARE(rowIDs(SidebarRows::folderItems(layout, folded, QString("a"), {}, true)),
             QStringList({ "header:/w", "header:/x", "c" }));
-        const SidebarLayout searching(sessions, "title", {}, {}, kNow);
+        const SidebarLayout searching(sessions, "title", {}, {}, kRowsNow);
         QCOMPARE(rowIDs(SidebarRows::folderItems(searching, folded, QString("a"), {}, true)),
             QStringList({ "header:/w", "b", "a", "header:/x", "c" }));
     }
@@ -73,7 +71,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, shown);
         QFETCH(int, rows);
         QFETCH(qint64, remaining);
-        const SidebarLayout layout(twelveArchived(), {}, {}, {}, kNow);
+        const SidebarLayout layout(twelveArchived(), {}, {}, {}, kRowsNow);
         SidebarRows::PagingCounts counts;
         if (shown)
             counts.insert("archived:/w", *shown);
@@ -92,7 +90,7 @@ private Q_SLOTS:
 
     void closedArchivedKeepsTheSelection()
     {
-        const SidebarLayout layout(twelveArchived(), {}, {}, {}, kNow);
+        const SidebarLayout layout(twelveArchived(), {}, {}, {}, kRowsNow);
         QCOMPARE(rowIDs(SidebarRows::folderItems(layout, {}, QString("a04"), {}, true)),
             QStringList({ "header:/w", "l", "a04" }));
         QCOMPARE(rowIDs(SidebarRows::folderItems(layout, {}, QString("a04"), {}, false)),
@@ -120,7 +118,7 @@ private Q_SLOTS:
         SessionInfo permission = run("r2-perm", "r2", "/w", 40);
         permission.status = SessionStatus::permission;
         sessions << input << permission;
-        const SidebarLayout layout(sessions, {}, {}, routines, kNow);
+        const SidebarLayout layout(sessions, {}, {}, routines, kRowsNow);
 
         const QList<SidebarItem> closed = SidebarRows::folderItems(layout, {}, QString("r1-3"), {}, true);
         QCOMPARE(rowIDs(closed), QStringList({ "header:/w", "routines:/w", "routine:r1", "r1-3" }));
@@ -154,7 +152,7 @@ private Q_SLOTS:
 
     void scopedIDs()
     {
-        const SidebarLayout layout({ live("s", "/w") }, {}, {}, {}, kNow);
+        const SidebarLayout layout({ live("s", "/w") }, {}, {}, {}, kRowsNow);
         const QList<SidebarItem> items = SidebarRows::folderItems(layout, {}, {}, {}, true);
         QCOMPARE(items[1].scopedID("E2", true), QStringLiteral("s"));
         QCOMPARE(items[1].scopedID("E2", false), QStringLiteral("E2/s"));

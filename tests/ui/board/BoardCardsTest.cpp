@@ -45,9 +45,9 @@ using namespace halvery::test;
 
 namespace {
 
-struct Fixture : StoreFixture
+struct CardsFixture : StoreFixture
 {
-    explicit Fixture(SessionInfo info = sampleInfo(QStringLiteral("s")))
+    explicit CardsFixture(SessionInfo info = sampleInfo(QStringLiteral("s")))
     {
         ThreadViewStates::clearAll();
         store->start();
@@ -127,8 +127,8 @@ bool cardsHaveContent(const QImage &image)
 
 QString outputFolder()
 {
-    const QString folder
-        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + QStringLiteral("/board");
+    const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+        + QStringLiteral("/board");
     QDir().mkpath(folder);
     return folder;
 }
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, mode);
         QFETCH(QStringList, sent);
-        Fixture f;
+        CardsFixture f;
         BoardCellEnvironment env = f.env();
         if (mode == "snapshot") {
             env.draw.isReadOnly = true;
@@ -208,9 +208,11 @@ private Q_SLOTS:
         } else if (mode == "read-only") {
             f.goOffline();
             env.draw.isReadOnly = true;
-            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^delete ignored: the session is read-only .*session s$"));
+            QTest::ignoreMessage(
+                QtInfoMsg, QRegularExpression("^delete ignored: the session is read-only .*session s$"));
         }
-        BoardTodosElement todos(BoardListTodos { { TodoItem { QStringLiteral("Write it"), TodoState::pending, 3 } } }, env);
+        BoardTodosElement todos(
+            BoardListTodos { { TodoItem { QStringLiteral("Write it"), TodoState::pending, 3 } } }, env);
         todos.layOut(400);
         const auto hitRect = todos.paintedLayout().targetRect(DeleteGlyph::targetName());
         QVERIFY(hitRect);
@@ -231,13 +233,14 @@ private Q_SLOTS:
     // Blocks, sections and plain list items delete through their markers.
     void blockMarkersDelete()
     {
-        Fixture f;
-        ListItem item { 4, QString(), QStringLiteral("1."), true, false, std::nullopt, QStringLiteral("Read the issue"), {},
-            false, false, std::nullopt };
+        CardsFixture f;
+        ListItem item { 4, QString(), QStringLiteral("1."), true, false, std::nullopt, QStringLiteral("Read the issue"),
+            {}, false, false, std::nullopt };
         BoardBlock block;
         block.line = 2;
         block.segments = { SegmentView { SegmentMarkdown { 3, { ListRun { ListRunList { { item }, false } } } } },
-            SegmentView { SegmentSection { 6, QStringLiteral("Notes"), { ListRun { ListRunText { QStringLiteral("x"), 7, false } } } } } };
+            SegmentView { SegmentSection {
+                6, QStringLiteral("Notes"), { ListRun { ListRunText { QStringLiteral("x"), 7, false } } } } } };
         BoardBlockElement element(BoardListBlock { QStringLiteral("block-1"), 1, false, block, {} }, f.env(), [] {});
         element.layOut(500);
         for (int i = 0; i < 3; ++i) {
@@ -245,17 +248,18 @@ private Q_SLOTS:
             QVERIFY(rect);
             element.hitTest(rect->center()).action();
         }
-        QCOMPARE(f.sentJson(), (QStringList { R"({"id":"s","target":{"block":1,"kind":"block"},"type":"board.delete"})",
-                                   R"({"id":"s","target":{"kind":"item","line":4},"type":"board.delete"})",
-                                   R"({"id":"s","target":{"block":1,"kind":"section","segment":1},"type":"board.delete"})" }));
+        QCOMPARE(f.sentJson(),
+            (QStringList { R"({"id":"s","target":{"block":1,"kind":"block"},"type":"board.delete"})",
+                R"({"id":"s","target":{"kind":"item","line":4},"type":"board.delete"})",
+                R"({"id":"s","target":{"block":1,"kind":"section","segment":1},"type":"board.delete"})" }));
     }
 
     // A pick option's marker is its delete glyph: a click there deletes the item and picks nothing.
     void optionMarkersDeleteWithoutPicking()
     {
-        Fixture f;
-        ListItem option { 4, QString(), QStringLiteral("1."), true, false, QStringLiteral("1"), QStringLiteral("Ship it"),
-            {}, false, false, std::nullopt };
+        CardsFixture f;
+        ListItem option { 4, QString(), QStringLiteral("1."), true, false, QStringLiteral("1"),
+            QStringLiteral("Ship it"), {}, false, false, std::nullopt };
         BoardBlock block;
         block.line = 2;
         block.segments = { SegmentView { SegmentMarkdown { 3, { ListRun { ListRunList { { option }, false } } } } } };
@@ -278,7 +282,7 @@ private Q_SLOTS:
     // Answers keep their blocks: a heading, a list, a code box and a link, none shown as Markdown marks.
     void answersShowTheirBlocks()
     {
-        Fixture f;
+        CardsFixture f;
         const QString markdown = QStringLiteral(
             "## Steps\n\n1. Read [the notes](https://example.com/notes)\n2. Write the view\n\n```\nmake check\n```\n\n"
             "- one\n- two");
@@ -306,7 +310,7 @@ private Q_SLOTS:
     // nothing is scheduled once no spinner is in view.
     void spinnersTurnOnlyWhileOneIsInView()
     {
-        Fixture f;
+        CardsFixture f;
         BoardCardViews::install();
         VirtualClock clock;
         BoardTableList list(QStringLiteral("s"), nullptr, nullptr, clock);
@@ -324,7 +328,8 @@ private Q_SLOTS:
         QVERIFY(turned != first);
         QVERIFY(list.isSpinnerFrameScheduled());
         // Finished: the next paint draws no spinner and schedules nothing.
-        list.apply({ BoardListEntry { BoardListTidy { result(ExtraRunState::done, QStringLiteral("Tidied."), false) } } },
+        list.apply(
+            { BoardListEntry { BoardListTidy { result(ExtraRunState::done, QStringLiteral("Tidied."), false) } } },
             ChatListDiff { {}, {}, {}, true });
         list.layoutCells();
         clock.advance(BoardSpinner::kFrameMs);
@@ -350,11 +355,12 @@ private Q_SLOTS:
     void glyphHoverShowsTheBadge()
     {
         QFETCH(bool, snapshot);
-        Fixture f;
+        CardsFixture f;
         BoardCellEnvironment env = f.env();
         env.draw.isReadOnly = snapshot;
         env.draw.changedLines = { 3 };
-        BoardTodosElement todos(BoardListTodos { { TodoItem { QStringLiteral("Write it"), TodoState::pending, 3 } } }, env);
+        BoardTodosElement todos(
+            BoardListTodos { { TodoItem { QStringLiteral("Write it"), TodoState::pending, 3 } } }, env);
         const QImage before = render(todos, 300, false);
         const QRectF hitRect = *todos.paintedLayout().targetRect(DeleteGlyph::targetName());
         todos.hover(hitRect.center());
@@ -380,11 +386,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expandedAfter");
         const int done = int(ExtraRunState::done);
         const QString press = R"({"id":"s","key":"explain-toggle","type":"board.press"})";
-        QTest::newRow("running") << int(ExtraRunState::running) << "x" << true << true << false << QStringList {} << true;
-        QTest::newRow("closed with text") << done << "Now\nNext\n- a" << false << false << true << QStringList { press } << true;
+        QTest::newRow("running") << int(ExtraRunState::running) << "x" << true << true << false << QStringList {}
+                                 << true;
+        QTest::newRow("closed with text")
+            << done << "Now\nNext\n- a" << false << false << true << QStringList { press } << true;
         QTest::newRow("closed, empty") << done << "" << false << true << true << QStringList { press } << true;
-        QTest::newRow("open, more, expanded") << done << "Now\nNext\n- a" << true << true << true << QStringList {} << false;
-        QTest::newRow("open, more, folded") << done << "Now\nNext\n- a" << true << false << true << QStringList {} << true;
+        QTest::newRow("open, more, expanded")
+            << done << "Now\nNext\n- a" << true << true << true << QStringList {} << false;
+        QTest::newRow("open, more, folded")
+            << done << "Now\nNext\n- a" << true << false << true << QStringList {} << true;
         QTest::newRow("open, first line only") << done << "Now" << true << true << false << QStringList {} << true;
     }
     void tldrHeaderTap()
@@ -396,7 +406,7 @@ private Q_SLOTS:
         QFETCH(bool, hasToggle);
         QFETCH(QStringList, sent);
         QFETCH(bool, expandedAfter);
-        Fixture f;
+        CardsFixture f;
         f.state().setIsTldrExpanded(expanded);
         TldrStripElement strip(result(ExtraRunState(state), text, open), f.env(), [] {});
         strip.layOut(500);
@@ -407,7 +417,7 @@ private Q_SLOTS:
 
     void tldrClosedOnReadOnlyLogs()
     {
-        Fixture f;
+        CardsFixture f;
         f.goOffline();
         QTest::ignoreMessage(QtInfoMsg, "fold ignored: the session is read-only session s");
         TldrStripElement::headerTap(*f.store, QStringLiteral("s"), result(ExtraRunState::done, "x", false));
@@ -416,7 +426,7 @@ private Q_SLOTS:
 
     void tldrButtonsAndFindKeys()
     {
-        Fixture f;
+        CardsFixture f;
         ExtraResult r = result(ExtraRunState::done, "**Now:** Writing\nDone\n- read\nNext\n- test", true);
         r.isRefreshing = true;
         r.cost = QStringLiteral("$0.01");
@@ -435,7 +445,7 @@ private Q_SLOTS:
     // as an entry to pick.
     void tldrRefreshingReadsAsBusy()
     {
-        Fixture f;
+        CardsFixture f;
         ExtraResult r = result(ExtraRunState::done, "Done", true);
         r.isRefreshing = true;
         TldrStripElement::install();
@@ -461,18 +471,19 @@ private Q_SLOTS:
         TldrStripElement::install();
         QStringList live;
         {
-            Fixture f;
+            CardsFixture f;
             Listed listed(BoardListEntry { BoardListTldr { r } }, f.env(), BoardElements::kindOf<BoardListTldr>);
             live = listed.parts();
         }
         TldrStripElement::install();
-        Fixture f;
+        CardsFixture f;
         f.goOffline();
         QVERIFY(f.store->isReadOnly());
         Listed listed(BoardListEntry { BoardListTldr { r } }, f.env(), BoardElements::kindOf<BoardListTldr>);
         const QStringList readOnly = listed.parts();
         const QStringList buttons = live.filter(QRegularExpression(QStringLiteral("^button: ")));
-        QVERIFY2(buttons.contains(running ? QStringLiteral("button: Stop tl;dr") : QStringLiteral("button: Drop tl;dr")),
+        QVERIFY2(
+            buttons.contains(running ? QStringLiteral("button: Stop tl;dr") : QStringLiteral("button: Drop tl;dr")),
             qPrintable(live.join(u'|')));
         QStringList expected = live;
         for (QString &part : expected)
@@ -482,7 +493,7 @@ private Q_SLOTS:
 
     void tidyCardPresses()
     {
-        Fixture f;
+        CardsFixture f;
         ExtraResult r = result(ExtraRunState::done, "Removed 1:\n- b", false);
         r.title = QStringLiteral("Tidy");
         r.isStale = true;
@@ -491,10 +502,11 @@ private Q_SLOTS:
         QVERIFY(press(card, QStringLiteral("Show Tidy")));
         QVERIFY(press(card, QStringLiteral("Ask tidy board again")));
         QVERIFY(press(card, QStringLiteral("Drop tidy board")));
-        QCOMPARE(f.sentJson(), (QStringList { R"({"id":"s","key":"cleanup-toggle","type":"board.press"})",
-                                   R"({"id":"s","key":"cleanup-again","type":"board.press"})",
-                                   R"({"key":"board.tidy","type":"feature.used"})", // asking again counts as a tidy
-                                   R"({"id":"s","key":"cleanup-drop","type":"board.press"})" }));
+        QCOMPARE(f.sentJson(),
+            (QStringList { R"({"id":"s","key":"cleanup-toggle","type":"board.press"})",
+                R"({"id":"s","key":"cleanup-again","type":"board.press"})",
+                R"({"key":"board.tidy","type":"feature.used"})", // asking again counts as a tidy
+                R"({"id":"s","key":"cleanup-drop","type":"board.press"})" }));
         ExtraResultElement running(ExtraKind::tidy(), result(ExtraRunState::running, "x", false), f.env());
         running.layOut(500);
         QVERIFY(running.shownTexts().contains(QStringLiteral("Tidying the board…")));
@@ -511,7 +523,7 @@ private Q_SLOTS:
 
     void threadRunEndPressesOnce()
     {
-        Fixture f;
+        CardsFixture f;
         BoardThread running = makeThread("T", { answer(0, "Why?", ExtraRunState::running, true) });
         {
             ThreadListElement card({ running }, f.env(), [] {});
@@ -534,7 +546,8 @@ private Q_SLOTS:
         QVERIFY(!ThreadViewStates::forSession("s").thread("T").isFoldedWhileRunning);
         // Later answers use their own index; the first uses 0.
         f.source.sent.clear();
-        BoardThread two = makeThread("T", { answer(5, "Why?", ExtraRunState::done, true, "A"), answer(3, "And?", ExtraRunState::done, true, "B") });
+        BoardThread two = makeThread("T",
+            { answer(5, "Why?", ExtraRunState::done, true, "A"), answer(3, "And?", ExtraRunState::done, true, "B") });
         ThreadListElement both({ two }, f.env(), [] {});
         both.layOut(500);
         QVERIFY(press(both, QStringLiteral("Ask again")));
@@ -549,7 +562,7 @@ private Q_SLOTS:
 
     void followUpSendsTrimmedAndHeldKeepsText()
     {
-        Fixture f;
+        CardsFixture f;
         BoardThread t = makeThread("T", { answer(0, "Why?", ExtraRunState::done, true, "Because.") });
         ThreadViewStates::forSession("s").thread("T").followUp = QStringLiteral("  ");
         ThreadCard::sendFollowUp(*f.store, "s", t);
@@ -572,8 +585,8 @@ private Q_SLOTS:
         viewport.show();
         QApplication::setActiveWindow(&viewport);
         int changes = 0;
-        SideQuestionField *field = ThreadFollowUpEditor::open(&viewport, QRectF(10, 10, 400, 30), *f.store, "s", "T",
-            [&] { ++changes; });
+        SideQuestionField *field
+            = ThreadFollowUpEditor::open(&viewport, QRectF(10, 10, 400, 30), *f.store, "s", "T", [&] { ++changes; });
         QVERIFY(field);
         QVERIFY(!field->askChip()->isEnabled());
         QTest::keyClicks(field->lineEdit(), QStringLiteral("more?"));
@@ -590,7 +603,7 @@ private Q_SLOTS:
         SessionInfo info = sampleInfo(QStringLiteral("s"));
         info.cacheTouchedAt = 1000.0; // the prompt cache ran out long ago
         info.cacheTtlSeconds = 300;
-        Fixture f(info);
+        CardsFixture f(info);
         BoardExtras e;
         e.canBtw = true;
         f.boardWithExtras(e);
@@ -624,15 +637,17 @@ private Q_SLOTS:
 
     void extrasStripOneOpenRow()
     {
-        QCOMPARE(BoardExtrasStripView::pressed(std::nullopt, BoardExtraSlot::tidy), std::optional(BoardExtraSlot::tidy));
+        QCOMPARE(
+            BoardExtrasStripView::pressed(std::nullopt, BoardExtraSlot::tidy), std::optional(BoardExtraSlot::tidy));
         QCOMPARE(BoardExtrasStripView::pressed(BoardExtraSlot::tidy, BoardExtraSlot::threads),
             std::optional(BoardExtraSlot::threads));
         QCOMPARE(BoardExtrasStripView::pressed(BoardExtraSlot::tidy, BoardExtraSlot::tidy), std::nullopt);
-        Fixture f;
+        CardsFixture f;
         BoardExtras e;
         e.tidy = result(ExtraRunState::done, "Removed 2:\n- section \"A\"\n- section \"B\"", true);
         std::optional<BoardExtraSlot> open;
-        BoardExtrasStripView strip(BoardListExtrasStrip { e, { makeThread("T", {}) } }, f.env(), [] {},
+        BoardExtrasStripView strip(
+            BoardListExtrasStrip { e, { makeThread("T", {}) } }, f.env(), [] {},
             [&](std::optional<BoardExtraSlot> slot) { open = slot; });
         strip.layOut(500);
         QVERIFY(strip.shownTexts().contains(QStringLiteral("Removed 2 sections")));
@@ -650,7 +665,7 @@ private Q_SLOTS:
 
     void seenReporterReportsNewLinesAndVersions()
     {
-        Fixture f;
+        CardsFixture f;
         BoardView b;
         b.id = QStringLiteral("s");
         b.updatedAt = 10;
@@ -692,7 +707,7 @@ private Q_SLOTS:
         QFETCH(bool, snapshot);
         QFETCH(int, offline);
         QFETCH(QStringList, sent);
-        Fixture f;
+        CardsFixture f;
         if (offline == 1)
             f.goOffline();
         DeleteGlyphButton glyph(*f.store, QStringLiteral("#"));
@@ -735,7 +750,7 @@ private Q_SLOTS:
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
         const ScopedLook current(look);
-        Fixture f;
+        CardsFixture f;
         const BoardCellEnvironment env = f.env(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const auto save = [&](BoardElement &element, const QString &name, double width) {
@@ -779,10 +794,11 @@ private Q_SLOTS:
         save(tidyCard, QStringLiteral("tidy"), 520);
         BoardThread passage = makeThread("P", { answer(0, "", ExtraRunState::running, true) });
         passage.passage = QStringLiteral("Add the Appearance section with the toggle");
-        BoardThread asked = makeThread("Q", { answer(0, "Does the toggle need a shortcut?", ExtraRunState::done, true,
-                                              "Not for now: **no** shortcuts on that page yet.\n\n"
-                                              "- the menu has one\n- the sheet has none\n\n```\nctrl+shift+a\n```"),
-                                            answer(1, "And later?", ExtraRunState::failed, true) });
+        BoardThread asked = makeThread("Q",
+            { answer(0, "Does the toggle need a shortcut?", ExtraRunState::done, true,
+                  "Not for now: **no** shortcuts on that page yet.\n\n"
+                  "- the menu has one\n- the sheet has none\n\n```\nctrl+shift+a\n```"),
+                answer(1, "And later?", ExtraRunState::failed, true) });
         asked.answers[0].cost = QStringLiteral("$0.004");
         ThreadViewStates::forSession("s").thread("Q").followUp = QStringLiteral("What about the menu?");
         BoardThread summarized = makeThread("S", { answer(0, "q", ExtraRunState::done, true, "a") });

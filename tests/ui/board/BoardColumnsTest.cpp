@@ -1,5 +1,5 @@
-#include "support/TestMain.h"
 #include "ui/board/BoardColumns.h"
+#include "support/TestMain.h"
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/BoardTableLayout.h"
 
@@ -26,8 +26,6 @@ bool near(double a, double b)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 class BoardColumnsTest : public QObject
 {
     Q_OBJECT
@@ -47,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("alone at scale 0") << 0.0 << 0.0 << true << std::optional<double>() << 0.0 << 744.29;
         QTest::newRow("split at scale 0") << 0.0 << 0.0 << false << std::optional<double>() << 12.0 << 20.0;
         QTest::newRow("split with a measure") << 0.0 << 1.0 << false << std::optional<double>(500) << 0.0 << 530.5;
-        QTest::newRow("split at 17 pt") << 17.0 << 1.0 << false << std::optional<double>() << 0.0 << 17 * 1.5 + 8 + 17 * 128 / 3.0;
+        QTest::newRow("split at 17 pt") << 17.0 << 1.0 << false << std::optional<double>() << 0.0
+                                        << 17 * 1.5 + 8 + 17 * 128 / 3.0;
     }
     void widths()
     {

@@ -10,7 +10,6 @@ using namespace halvery;
 
 Q_DECLARE_METATYPE(halvery::BoardRow)
 Q_DECLARE_METATYPE(halvery::ListRun)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QRectF>)
 
 namespace {
@@ -123,14 +122,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kinds");
         const ListRun code = text(QStringLiteral("```\nmake all\n```"), 4);
         QTest::newRow("code between") << QList<ListRun> { text(QStringLiteral("a"), 1), code,
-            text(QStringLiteral("b"), 8) } << QStringLiteral("flow,row,flow");
-        QTest::newRow("code first") << QList<ListRun> { code, text(QStringLiteral("b"), 8) } << QStringLiteral("row,flow");
+            text(QStringLiteral("b"), 8) }
+                                      << QStringLiteral("flow,row,flow");
+        QTest::newRow("code first") << QList<ListRun> { code, text(QStringLiteral("b"), 8) }
+                                    << QStringLiteral("row,flow");
         QTest::newRow("copy box") << QList<ListRun> { text(QStringLiteral("a"), 1),
-            ListRun { ListRunCopy { 2, QStringLiteral("x"), false } } } << QStringLiteral("flow,row");
-        QTest::newRow("run and media")
-            << QList<ListRun> { ListRun { ListRunRun { 1, QStringLiteral("make"), false } },
-                   ListRun { ListRunMedia { 2, QStringLiteral("a.png"), {}, false } } }
-            << QStringLiteral("row,row");
+            ListRun { ListRunCopy { 2, QStringLiteral("x"), false } } }
+                                  << QStringLiteral("flow,row");
+        QTest::newRow("run and media") << QList<ListRun> { ListRun { ListRunRun { 1, QStringLiteral("make"), false } },
+            ListRun { ListRunMedia { 2, QStringLiteral("a.png"), {}, false } } }
+                                       << QStringLiteral("row,row");
         QTest::newRow("rule") << QList<ListRun> { text(QStringLiteral("---"), 1) } << QStringLiteral("row");
     }
     void rowsThatDoNotRenderAsTextStandAlone()
@@ -165,8 +166,8 @@ private Q_SLOTS:
             QCOMPARE(styleAt(flow, row.range.location).spacingAfter, 0.0);
 
         // A first row with a gap of its own carries it too.
-        const QList<BoardFlowPiece> nested = BoardFlow::pieces(
-            { text(QStringLiteral("Nested"), 1, true) }, {}, 1, {}, style(), std::nullopt);
+        const QList<BoardFlowPiece> nested
+            = BoardFlow::pieces({ text(QStringLiteral("Nested"), 1, true) }, {}, 1, {}, style(), std::nullopt);
         QCOMPARE(styleAt(*nested.first().flow(), 0).spacingBefore, 12.0);
         QCOMPARE(styleAt(*nested.first().flow(), 0).headIndent, 22.0);
     }
@@ -218,7 +219,8 @@ private Q_SLOTS:
         const BoardFlowRow &bodyRow = flow.rows.at(2);
         QCOMPARE(flow.options.first().row, itemRow.row);
         QCOMPARE(flow.options.first().range,
-            (BoardFlowRange { itemRow.range.location, bodyRow.range.location + bodyRow.range.length - itemRow.range.location }));
+            (BoardFlowRange {
+                itemRow.range.location, bodyRow.range.location + bodyRow.range.length - itemRow.range.location }));
         QCOMPARE(itemRow.findKey, QStringLiteral("b:l:20:0"));
         QCOMPARE(bodyRow.findKey, QStringLiteral("b:l:21:0"));
         const ParagraphStyle head = styleAt(flow, itemRow.range.location);
@@ -243,9 +245,9 @@ private Q_SLOTS:
                                      << QStringLiteral("flow,row") << 0;
         QTest::newRow("media") << QList<ListRun> { ListRun { ListRunMedia { 21, QStringLiteral("a.png"), {}, false } } }
                                << QStringLiteral("flow,row") << 0;
-        QTest::newRow("nested section")
-            << QList<ListRun> { ListRun { ListRunSection { 21, QStringLiteral("More"), {}, false } } }
-            << QStringLiteral("flow,row") << 0;
+        QTest::newRow("nested section") << QList<ListRun> {
+            ListRun { ListRunSection { 21, QStringLiteral("More"), {}, false } }
+        } << QStringLiteral("flow,row") << 0;
         QTest::newRow("code block") << QList<ListRun> { text(QStringLiteral("```\nx\n```"), 21) }
                                     << QStringLiteral("flow,row") << 0;
     }
@@ -254,8 +256,8 @@ private Q_SLOTS:
         QFETCH(QList<ListRun>, body);
         QFETCH(QString, kinds);
         QFETCH(int, options);
-        const QList<BoardFlowPiece> pieces
-            = piecesOf({ text(QStringLiteral("Choose"), 19), list({ flowOption(QStringLiteral("Option"), 20, body) }) });
+        const QList<BoardFlowPiece> pieces = piecesOf(
+            { text(QStringLiteral("Choose"), 19), list({ flowOption(QStringLiteral("Option"), 20, body) }) });
         QCOMPARE(::kinds(pieces), kinds);
         QCOMPARE(pieces.first().flow()->options.size(), options);
         if (pieces.size() > 1) {
@@ -273,7 +275,8 @@ private Q_SLOTS:
         const QList<BoardFlowPiece> pieces = piecesOf({
             list({ flowOption(QStringLiteral("one"), 1, {}), flowOption(QStringLiteral("two"), 2, {}) }),
             text(QStringLiteral("```\ncode\n```"), 4, true),
-            list({ flowOption(QStringLiteral("three"), 7, { ListRun { ListRunRun { 8, QStringLiteral("make"), false } } }),
+            list({ flowOption(
+                       QStringLiteral("three"), 7, { ListRun { ListRunRun { 8, QStringLiteral("make"), false } } }),
                      flowOption(QStringLiteral("four"), 9, {}) },
                 true),
         });
@@ -483,8 +486,8 @@ private Q_SLOTS:
         const QRectF second = rects.at(1).first();
         // Anywhere across the width of a row's lines, its left margin included.
         QCOMPARE(flow.row(QPointF(399, second.center().y()), rects, 400)->findKey, QStringLiteral("b:l:3:0"));
-        QCOMPARE(flow.row(QPointF(1, rects.at(0).first().center().y()), rects, 400)->findKey,
-            QStringLiteral("b:l:1:0"));
+        QCOMPARE(
+            flow.row(QPointF(1, rects.at(0).first().center().y()), rects, 400)->findKey, QStringLiteral("b:l:1:0"));
         // The space between two rows belongs to neither.
         QVERIFY(!flow.row(QPointF(10, second.top() - 3), rects, 400));
         // Rectangles beyond the rows are ignored.

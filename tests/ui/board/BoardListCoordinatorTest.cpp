@@ -29,7 +29,7 @@ QList<Element> elements(const QString &spec)
     return out;
 }
 
-struct Fixture
+struct CoordinatorFixture
 {
     BoardRegistry registry;
     BoardListCoordinator coordinator { QStringLiteral("s"), registry };
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, first);
         QFETCH(QStringList, second);
-        Fixture f;
+        CoordinatorFixture f;
         f.coordinator.update(blocks(first));
         f.coordinator.update(blocks(second));
         QTEST(test::rowIDs(f.coordinator.entries()), "ids");
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void aRemovedBlocksIDGoesToNoOtherBlock()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.coordinator.update(blocks({ "a", "b" }));
         f.coordinator.update(blocks({ "a" }));
         f.coordinator.update(blocks({ "a", "c" }));
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void insertingAboveReloadsOnlyTheShiftedRows()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         f.coordinator.update(blocks({ "b", "c", "d", "e" }));
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e" }));
@@ -130,7 +130,7 @@ private Q_SLOTS:
     // While the user scrolls, updates wait; both are matched against the rows shown.
     void updatesWaitForTheScrollToEnd()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f" }));
         const qsizetype applied = f.list.diffs.size();
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // Attached before any entries: the first entries reload everything and restore the place.
     void attachBeforeEntries()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.registry.scrollMemory().setListAnchor(
             QStringLiteral("s"), { QStringLiteral("block-2"), 20, std::nullopt, 0 });
         f.list.attach();
@@ -171,7 +171,7 @@ private Q_SLOTS:
 
     void attachWithEntriesReloadsAndGoesToTheTop()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f", "g" }));
         f.list.offset = 250;
         f.list.attach();
@@ -184,7 +184,7 @@ private Q_SLOTS:
     // Rows above the viewport growing do not move what the reader sees.
     void anchorKeptAsRowsAboveGrow()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f", "g", "h" }));
         f.list.scroll(BoardListScrollTarget::offset(330));
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void widthChangeScrollsToTheCapturedPlace()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f", "g", "h" }));
         f.list.scroll(BoardListScrollTarget::offset(250));
@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     void firstRealLayoutRestoresTheSavedPlace()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.resize(0, 0);
         f.list.attach();
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f", "g" }));
@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void removedAnchorRowMovesThePlace()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.coordinator.update(blocks({ "a", "b", "c", "d" }));
         f.registry.scrollMemory().setListAnchor(
             QStringLiteral("s"), { QStringLiteral("block-3"), 15, std::nullopt, 0 });
@@ -244,7 +244,7 @@ private Q_SLOTS:
     // A hit inside a block: the row is brought in, then the hit is centred once its cell reports it.
     void blockFindLandsCentredAfterItsOffset()
     {
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         QList<BoardListEntry> entries = blocks({ "a", "b", "c", "d", "e", "f", "g", "h", "i", "j" });
         f.coordinator.update(entries);
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, anchor);
         QFETCH(QString, row);
         QFETCH(bool, landed);
-        Fixture f;
+        CoordinatorFixture f;
         f.list.attach();
         QList<BoardListEntry> entries = blocks({ "a", "b", "c", "d", "e" });
         entries.append(todosEntry(3));
@@ -310,7 +310,7 @@ private Q_SLOTS:
 
     void scrollToEntry()
     {
-        Fixture f;
+        CoordinatorFixture f;
         QVERIFY(!f.coordinator.scrollToEntry(QStringLiteral("block-0")));
         f.list.attach();
         f.list.heights.insert(QStringLiteral("block-5"), 600);
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QStringList texts;
         for (int i = 0; i < 1001; ++i)
             texts.append(QStringLiteral("block text %1").arg(i));
-        Fixture f;
+        CoordinatorFixture f;
         f.coordinator.update(blocks(texts));
         texts.prepend(QStringLiteral("new first"));
         texts[501] = QStringLiteral("edited");

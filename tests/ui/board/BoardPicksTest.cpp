@@ -108,18 +108,19 @@ BoardBlock picksBlock(bool checks = false)
     b.line = 0;
     b.segments << SegmentView { SegmentMarkdown { 0,
         { ListRun { ListRunText { kParagraph, 0, false } },
-            ListRun { ListRunList { { option(kOption, 2, QStringLiteral("A"), checks),
-                                        option(QStringLiteral("Run `npm test` on save"), 3, QStringLiteral("B"), checks) },
-                true } } } } };
+            ListRun {
+                ListRunList { { option(kOption, 2, QStringLiteral("A"), checks),
+                                  option(QStringLiteral("Run `npm test` on save"), 3, QStringLiteral("B"), checks) },
+                    true } } } } };
     return b;
 }
 
-struct Shown
+struct PicksShown
 {
     int changes = 0;
     BoardBlockElement element;
     double width;
-    Shown(const BoardBlock &block, const BoardCellEnvironment &env, double w = 520)
+    PicksShown(const BoardBlock &block, const BoardCellEnvironment &env, double w = 520)
         : element(BoardListBlock { QStringLiteral("block-0"), 0, false, block, {} }, env, [this] { ++changes; })
         , width(w)
     {
@@ -173,7 +174,7 @@ private Q_SLOTS:
     {
         PicksFixture f;
         f.state().setPassageRequest(request(Kind::expand, Phase::starting));
-        Shown shown(picksBlock(), f.env());
+        PicksShown shown(picksBlock(), f.env());
         const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"));
         QVERIFY(onA);
         const qint64 caret = f.state().draftCaretRequest();
@@ -212,8 +213,8 @@ private Q_SLOTS:
         auto &list = std::get<ListRun::List>(std::get<SegmentMarkdown>(block.segments[0].value).runs[1].value);
         list.items[0].inner << ListRun { ListRunText { bodyText, 3, false } };
         list.items[1].line = 4;
-        Shown plain(picksBlock(), f.env());
-        Shown withBody(block, f.env());
+        PicksShown plain(picksBlock(), f.env());
+        PicksShown withBody(block, f.env());
         QVERIFY(withBody.shows(bodyText));
         QVERIFY(!plain.shows(bodyText));
         QVERIFY(withBody.element.layOut(withBody.width) > plain.element.layOut(plain.width) + 15);
@@ -230,9 +231,10 @@ private Q_SLOTS:
         BoardBlock block = picksBlock();
         auto &list = std::get<ListRun::List>(std::get<SegmentMarkdown>(block.segments[0].value).runs[1].value);
         list.items[0].inner << ListRun { ListRunText {
-            QStringLiteral("The numbers are in [the nightly log](https://example.com/nightly) for a week."), 3, false } };
+            QStringLiteral("The numbers are in [the nightly log](https://example.com/nightly) for a week."), 3,
+            false } };
         list.items[1].line = 4;
-        Shown shown(block, f.env());
+        PicksShown shown(block, f.env());
         const double bodyTop = shown.element.findAnchors().value(QStringLiteral("find-b:l:3"), -1);
         QVERIFY(bodyTop > 0);
         std::optional<BoardElementHit> link;
@@ -276,7 +278,8 @@ private Q_SLOTS:
         list.show();
         list.configure(f.env(), 10);
         coordinator.attach(&list);
-        coordinator.update({ BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, picksBlock(), {} } } });
+        coordinator.update(
+            { BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, picksBlock(), {} } } });
         QApplication::processEvents();
         BoardListCellContent *cell = list.cell(QStringLiteral("block-0"));
         QVERIFY(cell && cell->element());
@@ -328,7 +331,7 @@ private Q_SLOTS:
         f.state().setDraftPicks({ Pick { QStringLiteral("A"), QString() } });
         BoardCellEnvironment env = f.env();
         env.draw.isReadOnly = true;
-        Shown shown(picksBlock(), env);
+        PicksShown shown(picksBlock(), env);
         QVERIFY(!shown.find(QStringLiteral("board.pick.A")));
         QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
     }
@@ -356,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         PicksFixture f;
         f.state().setPassageRequest(pending);
-        Shown block(picksBlock(), f.env());
+        PicksShown block(picksBlock(), f.env());
         QVERIFY(block.shows(QStringLiteral("Keep the nightly job"))); // the card's title
         QVERIFY(block.shows(shown));
         QVERIFY(block.find(QStringLiteral("board.passage.close")));
@@ -367,10 +370,10 @@ private Q_SLOTS:
     void cardUnderTheParagraphItWasTakenFrom()
     {
         PicksFixture f;
-        Shown without(picksBlock(), f.env());
+        PicksShown without(picksBlock(), f.env());
         const double plain = without.element.layOut(520);
         f.state().setPassageRequest(request(Kind::expand, Phase::starting, kParagraph));
-        Shown with(picksBlock(), f.env());
+        PicksShown with(picksBlock(), f.env());
         QVERIFY(with.element.layOut(520) > plain + 30);
         QVERIFY(with.shows(QStringLiteral("Expanding\u2026")));
         // The paragraph's card sits under it, above the options.
@@ -383,7 +386,7 @@ private Q_SLOTS:
         f.store->startPassageRequest(QStringLiteral("s"), Kind::expand, kOption, kOption, std::nullopt);
         f.clock.advance(AppStore::kPassageTimeoutMs);
         QCOMPARE(f.state().passageRequest()->phase, Phase::failed);
-        Shown shown(picksBlock(), f.env());
+        PicksShown shown(picksBlock(), f.env());
         QVERIFY(shown.shows(QStringLiteral("Expand did not start: the board did not answer.")));
         f.source.sent.clear();
         shown.element.hitTest(*shown.find(QStringLiteral("board.passage.tryAgain"))).action();
@@ -402,7 +405,7 @@ private Q_SLOTS:
         failed.failureText = QStringLiteral("Ask did not start: x.");
         f.state().setPassageRequest(failed);
         f.goOffline();
-        Shown shown(picksBlock(), f.env());
+        PicksShown shown(picksBlock(), f.env());
         QVERIFY(!shown.find(QStringLiteral("board.passage.close")));
         QVERIFY(!shown.find(QStringLiteral("board.passage.tryAgain")));
     }
@@ -438,7 +441,8 @@ private Q_SLOTS:
                                                          "more of the board below the cards.")
                                               .arg(i),
                     10 * i, false } } } } };
-            entries.append(BoardListEntry { BoardListBlock { QStringLiteral("block-%1").arg(i), i, true, filler, {} } });
+            entries.append(
+                BoardListEntry { BoardListBlock { QStringLiteral("block-%1").arg(i), i, true, filler, {} } });
         }
         coordinator.update(entries);
         QApplication::processEvents();
@@ -509,14 +513,15 @@ private Q_SLOTS:
     {
         PicksFixture f;
         f.store->startPassageRequest(QStringLiteral("s"), Kind::expand, kParagraph, kParagraph, std::nullopt);
-        Shown shown(picksBlock(), f.env());
+        PicksShown shown(picksBlock(), f.env());
         QVERIFY(shown.shows(QStringLiteral("Expanding\u2026")));
         BoardView placed = PicksFixture::board();
         placed.updatedAt = 11;
         placed.extras->selection = BoardSelection { kParagraph, true };
         f.source.yield(ServerToApp { ServerToApp::Board { placed } });
         f.drain();
-        QCOMPARE(f.source.sentOf<A::BoardPress>(), (QList<A::BoardPress> { A::BoardPress { "s", "explain-selection" } }));
+        QCOMPARE(
+            f.source.sentOf<A::BoardPress>(), (QList<A::BoardPress> { A::BoardPress { "s", "explain-selection" } }));
         BoardThread thread;
         thread.id = QStringLiteral("t1");
         thread.passage = kParagraph;
@@ -561,7 +566,7 @@ private Q_SLOTS:
         f.state().setPassageRequest(pending);
         f.state().setDraftPicks({ Pick { QStringLiteral("A"), QString() } });
         const int width = 560;
-        Shown shown(picksBlock(checks), f.env(dark), width - 32);
+        PicksShown shown(picksBlock(checks), f.env(dark), width - 32);
         const double height = shown.element.layOut(width - 32);
         QVERIFY(height > 100);
         QImage image(QSize(width, int(height) + 32) * 2, QImage::Format_ARGB32_Premultiplied);

@@ -188,7 +188,7 @@ BoardView todoWalkBoard()
     return b;
 }
 
-bool hasContent(const QImage &image)
+bool tableHasContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 3) {
@@ -572,12 +572,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QImage image = pane.grab().toImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(width, 420));
-        QVERIFY(hasContent(image));
+        QVERIFY(tableHasContent(image));
         QVERIFY(image.save(folder + QStringLiteral("/board-list-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
         list->scroll(BoardListScrollTarget::top());
         QApplication::processEvents();
         const QImage top = pane.grab().toImage();
-        QVERIFY(hasContent(top));
+        QVERIFY(tableHasContent(top));
         QVERIFY(top.save(folder + QStringLiteral("/board-list-top-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
         // The end of the board: the changed files as their view paints them.
         list->scroll(BoardListScrollTarget::bottom());
@@ -588,7 +588,7 @@ private Q_SLOTS:
                     .join(u' ')
                     .contains(QStringLiteral("BoardTableList.cpp")));
         const QImage bottom = pane.grab().toImage();
-        QVERIFY(hasContent(bottom));
+        QVERIFY(tableHasContent(bottom));
         QVERIFY(
             bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
     }
@@ -665,7 +665,7 @@ private Q_SLOTS:
             if (todos && keys.focusedTarget() == BoardFocusTarget::todo(31)) {
                 // The ring round the last to-do, scrolled into view.
                 const QImage shot = window.grab().toImage();
-                QVERIFY(hasContent(shot));
+                QVERIFY(tableHasContent(shot));
                 const QString folder
                     = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
                     + QStringLiteral("/board");

@@ -54,11 +54,11 @@ int countOf(const ChangedFilesView &view, ChangedFilesView::Button::Kind kind)
         [kind](const ChangedFilesView::Button &b) { return b.kind == kind; }));
 }
 
-struct Fixture
+struct ChangedFilesFixture
 {
     ChangedFileDiffs diffs;
     ChangedFilesHost widget { &diffs };
-    Fixture()
+    ChangedFilesFixture()
     {
         widget.setAppearance(typography(), false);
         widget.resize(420, 10);
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void listSections()
     {
-        Fixture f;
+        ChangedFilesFixture f;
         f.widget.setFiles(u"s"_qs, {}, {});
         QCOMPARE(f.widget.heightForWidth(420), 0);
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
     // The same file in both lists opens on its own; a Markdown file reopens in its mode.
     void openingFiles()
     {
-        Fixture f;
+        ChangedFilesFixture f;
         const ChangedFileView notes = file(u"/work/NOTES.md"_qs, 2, 1,
             { { u" # Notes"_qs, u"-old [link](https://example.com)"_qs, u"+new [link](https://example.com)"_qs } });
         f.widget.setFiles(u"s"_qs, { notes }, { notes });
@@ -229,7 +229,7 @@ private Q_SLOTS:
     void openInEditor()
     {
         StoreFixture store;
-        Fixture f;
+        ChangedFilesFixture f;
         f.widget.setStore(store.store.get());
         f.widget.setFiles(u"s"_qs, { file(u"/Users/me/project/a.cpp"_qs) }, {});
         const auto editor = [&] { return buttonOf(f.widget.view(), ChangedFilesView::Button::Kind::editor); };

@@ -168,7 +168,7 @@ void renderTo(QWidget &widget, const QString &name, bool dark)
     QVERIFY(QDir().mkpath(dir));
     const QString file = dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     QVERIFY2(pixmap.save(file), qPrintable(file));
-    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(hasViewContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 } // namespace

@@ -143,7 +143,7 @@ QWidget *panel(QWidget *content, int width)
     return frame;
 }
 
-bool hasContent(const QImage &image)
+bool galleryHasContent(const QImage &image)
 {
     // More than the background: some pixel differs clearly from the top-left one.
     const QColor background = image.pixelColor(0, 0);
@@ -192,7 +192,7 @@ private:
         QVERIFY2(pixmap.save(file), qPrintable(file));
         QVERIFY2(pixmap.width() >= minimum.width() && pixmap.height() >= minimum.height(),
             qPrintable(QStringLiteral("%1: %2x%3").arg(name).arg(pixmap.width()).arg(pixmap.height())));
-        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        QVERIFY2(galleryHasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
     }
 
 private Q_SLOTS:

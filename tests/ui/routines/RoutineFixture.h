@@ -14,10 +14,10 @@
 #include "support/TestSessionServer.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QTimeZone>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 
 namespace halvery::test {
 
@@ -116,10 +116,10 @@ struct RoutineServer
         spinUntil([&] {
             const auto files = f->store->routineFileLoads().constFind(id);
             const auto runs = f->store->routineRunLoads().constFind(id);
-            const bool filesDone = files == f->store->routineFileLoads().cend()
-                || files->kind != RoutineFilesLoad::Kind::loading;
-            const bool runsDone = runs == f->store->routineRunLoads().cend()
-                || runs->kind != RoutineRunsLoad::Kind::loading;
+            const bool filesDone
+                = files == f->store->routineFileLoads().cend() || files->kind != RoutineFilesLoad::Kind::loading;
+            const bool runsDone
+                = runs == f->store->routineRunLoads().cend() || runs->kind != RoutineRunsLoad::Kind::loading;
             return filesDone && runsDone;
         });
         QCoreApplication::processEvents();
@@ -145,13 +145,14 @@ inline void renderRoutineView(QWidget *widget, const QString &name, QSize size)
     QCoreApplication::processEvents();
     const QPixmap pixmap = widget->grab();
     QCOMPARE(pixmap.size(), size);
-    const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
         + QStringLiteral("/routines");
     QVERIFY(QDir().mkpath(dir));
     const QString appearance = AppLook::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     const QString file = dir + u'/' + name + u'-' + appearance + QStringLiteral(".png");
     QVERIFY2(pixmap.save(file), qPrintable(file));
-    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(hasViewContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 } // namespace halvery::test

@@ -40,7 +40,7 @@ struct LookFixture
     std::unique_ptr<AppLook> look;
 };
 
-inline bool hasContent(const QImage &image)
+inline bool hasViewContent(const QImage &image)
 {
     const QColor background = image.pixelColor(0, 0);
     int differing = 0;
@@ -75,14 +75,15 @@ inline void renderView(QWidget *widget, const QString &name, QSize size = {})
     QVERIFY(QTest::qWaitForWindowExposed(backdrop.get()));
     QCoreApplication::processEvents();
     const QPixmap pixmap = backdrop->grab();
-    const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
         + QStringLiteral("/session");
     QVERIFY(QDir().mkpath(dir));
     const QString appearance = AppLook::current().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
     const QString file = dir + u'/' + name + u'-' + appearance + QStringLiteral(".png");
     QVERIFY2(pixmap.save(file), qPrintable(file));
     QVERIFY2(widget->width() > 0 && widget->height() > 0, qPrintable(name + QStringLiteral(" has no size")));
-    QVERIFY2(hasContent(widget->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(hasViewContent(widget->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 } // namespace halvery::test

@@ -495,6 +495,36 @@ private Q_SLOTS:
         QCOMPARE(moved, 1);
     }
 
+    void captionActionOutlivesTheContentItChanges_data()
+    {
+        QTest::addColumn<bool>("sendNow");
+        QTest::newRow("send now") << true;
+        QTest::newRow("background") << false;
+    }
+    // A caption button's action changes the store, and the line is given new content (new actions) while the
+    // action still runs: what the action captured must live until it returns (the sanitizer build reads it).
+    void captionActionOutlivesTheContentItChanges()
+    {
+        QFETCH(bool, sendNow);
+        SessionCaptionLine line;
+        line.resize(420, 20);
+        QStringList seen;
+        std::function<void(const QString &)> show;
+        show = [&](const QString &id) {
+            const auto action = [&seen, &show, id] {
+                show(id + QStringLiteral("-next"));
+                seen.append(id);
+            };
+            line.setContent({ std::nullopt, QStringLiteral("Queued"), QStringLiteral("Send now") }, false, true,
+                std::nullopt, BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, action },
+                SendNowControl { QStringLiteral("Send now"), action });
+        };
+        show(QStringLiteral("session-with-a-long-enough-identifier"));
+        QCoreApplication::processEvents();
+        (sendNow ? line.sendNowButton() : line.backgroundButton())->click();
+        QCOMPARE(seen, QStringList { QStringLiteral("session-with-a-long-enough-identifier") });
+    }
+
     void headerHelpers_data()
     {
         QTest::addColumn<QString>("model");

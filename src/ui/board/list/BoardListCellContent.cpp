@@ -71,7 +71,7 @@ QString todoMark(TodoState state)
     }
 }
 
-QString resultText(const ExtraResult &result)
+QString cellResultText(const ExtraResult &result)
 {
     return result.text ? *result.text : QString();
 }
@@ -184,8 +184,8 @@ void BoardListCellContent::build()
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, BoardListTldr> || std::is_same_v<T, BoardListTidy>) {
                 addText(e.result.title, titleFont, std::nullopt, false, std::nullopt);
-                if (!resultText(e.result).isEmpty())
-                    addText(resultText(e.result), bodyFont, std::nullopt, false, std::nullopt);
+                if (!cellResultText(e.result).isEmpty())
+                    addText(cellResultText(e.result), bodyFont, std::nullopt, false, std::nullopt);
             } else if constexpr (std::is_same_v<T, BoardListExtrasStrip>) {
                 for (const BoardExtraStripRow &row : BoardExtrasStrip::rows(e.extras, e.topThreads))
                     addText(row.detail.isEmpty() ? row.title : row.title + QStringLiteral(" — ") + row.detail, bodyFont,

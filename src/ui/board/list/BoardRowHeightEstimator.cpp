@@ -45,7 +45,7 @@ QString runText(const ListRun &run)
         run.value);
 }
 
-QString resultText(const ExtraResult &result)
+QString estimatedResultText(const ExtraResult &result)
 {
     return result.text ? *result.text : result.title;
 }
@@ -169,7 +169,7 @@ double BoardRowHeightEstimator::estimate(const BoardListEntry &entry, double wid
         [&](const auto &e) -> double {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, BoardListTldr> || std::is_same_v<T, BoardListTidy>) {
-                return line * lines(resultText(e.result)) + 12;
+                return line * lines(estimatedResultText(e.result)) + 12;
             } else if constexpr (std::is_same_v<T, BoardListExtrasStrip>) {
                 const qsizetype rows = BoardExtrasStrip::rows(e.extras, e.topThreads).size();
                 return line * double(std::max<qsizetype>(1, rows)) + 12;

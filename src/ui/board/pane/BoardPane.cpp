@@ -55,7 +55,7 @@ namespace {
 constexpr int kSpinnerSize = 20;
 constexpr int kSpinIntervalMs = 60;
 
-QString labelStyle(SystemColor color, bool isDark)
+QString paneLabelStyle(SystemColor color, bool isDark)
 {
     return QStringLiteral("color: %1; background: transparent;").arg(AppPalette::system(color, isDark).name());
 }
@@ -449,7 +449,7 @@ void BoardPane::applyLook()
     m_divider->setPalette(palette);
     m_progressDivider->setPalette(palette);
     m_savedCopyLabel->setFont(look.font(TextStyle::caption));
-    m_savedCopyLabel->setStyleSheet(labelStyle(SystemColor::secondaryLabel, look.isDark()));
+    m_savedCopyLabel->setStyleSheet(paneLabelStyle(SystemColor::secondaryLabel, look.isDark()));
     m_savedCopy->setStyleSheet(QStringLiteral("QWidget#board\\.savedCopy { background: %1; }")
                                    .arg(AppPalette::system(SystemColor::controlBackground, look.isDark()).name()));
     m_savedCopy->setAttribute(Qt::WA_StyledBackground);

@@ -49,7 +49,7 @@ public:
     int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
 };
 
-QString labelStyle(SystemColor color, bool isDark)
+QString emptyBoardLabelStyle(SystemColor color, bool isDark)
 {
     return QStringLiteral("color: %1; background: transparent;").arg(AppPalette::system(color, isDark).name());
 }
@@ -99,9 +99,9 @@ void EmptyBoard::applyLook()
 {
     const AppLook &look = AppLook::current();
     m_title->setFont(look.font(TextStyle::title3, FontWeight::semibold));
-    m_title->setStyleSheet(labelStyle(SystemColor::secondaryLabel, look.isDark()));
+    m_title->setStyleSheet(emptyBoardLabelStyle(SystemColor::secondaryLabel, look.isDark()));
     m_description->setFont(look.font(TextStyle::callout));
-    m_description->setStyleSheet(labelStyle(SystemColor::tertiaryLabel, look.isDark()));
+    m_description->setStyleSheet(emptyBoardLabelStyle(SystemColor::tertiaryLabel, look.isDark()));
     update();
 }
 

@@ -16,7 +16,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kPadding = 3;
+constexpr double kNoticePadding = 3;
 constexpr double kHeaderSpacing = 8;
 constexpr double kRetryHeight = 22;
 const QString kRetryTitle = QStringLiteral("Retry");
@@ -131,7 +131,7 @@ double NoticeRowCell::layOutContent(double width)
         input.footerHeight = ChatCardFooterText::height(m_footerLines);
     }
     m_layout = ChatCardLayout::make(input);
-    const QPointF offset(band.left(), kPadding);
+    const QPointF offset(band.left(), kNoticePadding);
     m_layout.chrome.translate(offset);
     m_layout.headerRow.translate(offset);
     m_layout.chevronFrame.translate(offset);
@@ -173,7 +173,7 @@ double NoticeRowCell::layOutContent(double width)
         const double w = std::ceil(QFontMetricsF(small).horizontalAdvance(kRetryTitle)) + 13 + 4 + 2 * 8;
         m_retry = QRectF(m_layout.content.left(), y, w, kRetryHeight);
     }
-    return m_layout.chrome.bottom() + kPadding;
+    return m_layout.chrome.bottom() + kNoticePadding;
 }
 
 QList<const ChatTextElement *> NoticeRowCell::texts() const

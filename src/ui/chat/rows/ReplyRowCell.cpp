@@ -13,7 +13,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kPadding = 6;
+constexpr double kReplyPadding = 6;
 constexpr double kFooterSpacing = 4;
 } // namespace
 
@@ -91,7 +91,7 @@ double ReplyRowCell::layOutWith(double width, std::optional<ChatRowBand> rowBand
 {
     const ChatCellEnvironment &env = environment();
     const QRectF band = columnBand(width);
-    double y = kPadding;
+    double y = kReplyPadding;
     m_markdown.moveTo(QPointF(band.left(), y));
     y += m_markdown.layOut(band.width(), rowBand);
     m_footerLine = {};
@@ -113,7 +113,7 @@ double ReplyRowCell::layOutWith(double width, std::optional<ChatRowBand> rowBand
         m_captionOrigin = QPointF(band.left(), y);
         y += m_captionLayout.height;
     }
-    return y + kPadding;
+    return y + kReplyPadding;
 }
 
 bool ReplyRowCell::isOverrideHovering() const

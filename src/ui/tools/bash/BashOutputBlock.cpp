@@ -19,7 +19,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kSpacing = 4;
+constexpr double kOutputSpacing = 4;
 
 QString showMoreTitle(qsizetype hidden)
 {
@@ -118,7 +118,7 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
     bool first = true;
     const auto gap = [&] {
         if (!first)
-            y += kSpacing;
+            y += kOutputSpacing;
         first = false;
     };
     m_label = QRectF();
@@ -150,7 +150,7 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
     if (m_hidden >= 1) {
         gap();
         m_divider = QRectF(BashDetailBox::kSideInset, y, inner, 1);
-        y += 1 + kSpacing;
+        y += 1 + kOutputSpacing;
         const QFont caption = style.font(TextStyle::caption);
         const double advance = outputCaptionAdvance(caption, showMoreTitle(m_hidden));
         m_showMore = QRectF(

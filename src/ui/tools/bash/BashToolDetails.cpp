@@ -12,7 +12,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kSpacing = 4;
+constexpr double kDetailsSpacing = 4;
 
 // The height of a cut note's line, kept per thread while the font compares equal: every
 // call of an opened run lays its details out, and a font made anew loads its engine to
@@ -40,7 +40,7 @@ double BashToolDetails::layOut(double width, const BashViewStyle &style)
     double y = 0;
     const auto place = [&](BashElement *element, const QString &note) {
         if (!m_parts.isEmpty())
-            y += kSpacing;
+            y += kDetailsSpacing;
         const double h = element ? element->layOut(width, style) : noteHeight;
         m_parts.append(Part { element, note, QRectF(0, y, width, h) });
         y += h;

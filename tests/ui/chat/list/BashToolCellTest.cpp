@@ -22,7 +22,7 @@ using namespace halvery::test;
 
 namespace {
 
-QString numbered(int count)
+QString bashNumbered(int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -30,7 +30,7 @@ QString numbered(int count)
     return out.join(u'\n');
 }
 
-ChatItem bash(const QString &id, const QString &command, const QString &result, bool isError = false)
+ChatItem bashCall(const QString &id, const QString &command, const QString &result, bool isError = false)
 {
     ChatItem it = toolCall(id, QStringLiteral("use-") + id, result);
     it.text = QStringLiteral("Bash: ") + command;
@@ -81,8 +81,8 @@ private Q_SLOTS:
             last = a;
         };
         ChatCellEnvironment env;
-        const ChatListEntry a = entryFor(bash(QStringLiteral("a"), QStringLiteral("ls"), QStringLiteral("one")));
-        const ChatListEntry b = entryFor(bash(QStringLiteral("b"), QStringLiteral("pwd"), QStringLiteral("two")));
+        const ChatListEntry a = entryFor(bashCall(QStringLiteral("a"), QStringLiteral("ls"), QStringLiteral("one")));
+        const ChatListEntry b = entryFor(bashCall(QStringLiteral("b"), QStringLiteral("pwd"), QStringLiteral("two")));
         for (int pass = 0; pass < 2; ++pass) {
             cell.configure(a, QStringLiteral("s"), env);
             cell.layOut(600);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         ChatPaneFixture p(false, QSize(700, 600));
         QList<ChatItem> chat = conversation(4);
-        chat << bash(QStringLiteral("b1"), QStringLiteral("cd app && npm test"), numbered(25), true);
+        chat << bashCall(QStringLiteral("b1"), QStringLiteral("cd app && npm test"), bashNumbered(25), true);
         chat << conversation(1, 4);
         p.state().setChatItemExpanded(QStringLiteral("b1"), true);
         p.setChat(chat);
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         ChatPaneFixture p(false, QSize(700, 700));
         QList<ChatItem> chat = conversation(20);
-        chat << bash(QStringLiteral("b1"), QStringLiteral("cat log"), numbered(120)) << conversation(1, 20);
+        chat << bashCall(QStringLiteral("b1"), QStringLiteral("cat log"), bashNumbered(120)) << conversation(1, 20);
         p.state().setChatItemExpanded(QStringLiteral("b1"), true);
         p.state().setFullResultItemIDs({ QStringLiteral("b1") });
         p.setChat(chat);
@@ -212,20 +212,21 @@ private Q_SLOTS:
             bool all = false;
             bool footer = false;
         };
-        ChatItem cut = bash(QStringLiteral("c"), QStringLiteral("cat big.json"), numbered(3));
+        ChatItem cut = bashCall(QStringLiteral("c"), QStringLiteral("cat big.json"), bashNumbered(3));
         cut.tool->inputCutAt = 12000;
         cut.tool->resultCutAt = 1234567;
         const QList<Form> forms {
             { "short",
-                bash(QStringLiteral("s"), QStringLiteral("cd /home/ann/app/web && npm run build"),
+                bashCall(QStringLiteral("s"), QStringLiteral("cd /home/ann/app/web && npm run build"),
                     QStringLiteral("\x1b[32mbuilt\x1b[0m in 2.1s")) },
             { "error",
-                bash(QStringLiteral("e"), QStringLiteral("npm test; make"),
+                bashCall(QStringLiteral("e"), QStringLiteral("npm test; make"),
                     QStringLiteral("Exit code 2\n\x1b[1;31mFAIL\x1b[0m src/app.test.ts"), true) },
-            { "folded", bash(QStringLiteral("f"), QStringLiteral("ls -la"), numbered(30)) },
-            { "capped", bash(QStringLiteral("k"), QStringLiteral("seq 100"), numbered(100)), true },
+            { "folded", bashCall(QStringLiteral("f"), QStringLiteral("ls -la"), bashNumbered(30)) },
+            { "capped", bashCall(QStringLiteral("k"), QStringLiteral("seq 100"), bashNumbered(100)), true },
             { "cut", cut },
-            { "footer", bash(QStringLiteral("t"), QStringLiteral("git status"), QStringLiteral("clean")), false, true },
+            { "footer", bashCall(QStringLiteral("t"), QStringLiteral("git status"), QStringLiteral("clean")), false,
+                true },
         };
         for (const bool dark : { false, true }) {
             ChatCellEnvironment env;

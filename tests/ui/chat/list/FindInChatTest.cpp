@@ -44,7 +44,7 @@ ChatItem tool(const QString &id, const QString &text, const QString &name = QStr
     return i;
 }
 
-ChatItem bash(const QString &id, const QString &command, const QString &output)
+ChatItem bashItem(const QString &id, const QString &command, const QString &output)
 {
     ChatItem i = tool(id, QStringLiteral("Bash: ") + command, QStringLiteral("Bash"));
     i.tool->input = QStringLiteral("{\"command\":%1}")
@@ -562,8 +562,8 @@ private Q_SLOTS:
         const QString output = QStringLiteral("a\u202Eb needle");
         p.state().setChatItemExpanded(QStringLiteral("run-sh"), true);
         p.state().setChatItemExpanded(QStringLiteral("sh"), true);
-        p.setChat({ bash(QStringLiteral("sh"), QStringLiteral("echo nee\u200Bdle; echo a\u202Eb needle"), output),
-            bash(QStringLiteral("ls"), QStringLiteral("ls"), QStringLiteral("a.txt")) });
+        p.setChat({ bashItem(QStringLiteral("sh"), QStringLiteral("echo nee\u200Bdle; echo a\u202Eb needle"), output),
+            bashItem(QStringLiteral("ls"), QStringLiteral("ls"), QStringLiteral("a.txt")) });
         p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
         FindBarState &find = p.shell.find();
         find.open();

@@ -20,7 +20,7 @@ namespace {
 
 using Layout = BashToolCellLayout;
 
-QString lines(int count)
+QString bashLines(int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -107,14 +107,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("capped");
         QTest::addColumn<bool>("hasBox");
         QTest::addColumn<QString>("exitText");
-        QTest::newRow("20 lines") << lines(20) << false << false << 0 << false << true << "failed";
-        QTest::newRow("21 lines") << lines(21) << false << false << 1 << false << true << "failed";
-        QTest::newRow("25 CR LF lines") << lines(25).replace(u'\n', QStringLiteral("\r\n")) << false << false << 5
+        QTest::newRow("20 lines") << bashLines(20) << false << false << 0 << false << true << "failed";
+        QTest::newRow("21 lines") << bashLines(21) << false << false << 1 << false << true << "failed";
+        QTest::newRow("25 CR LF lines") << bashLines(25).replace(u'\n', QStringLiteral("\r\n")) << false << false << 5
                                         << false << true << "failed";
-        QTest::newRow("40 lines, all") << lines(40) << false << true << 0 << false << true << "failed";
-        QTest::newRow("41 lines, all") << lines(41) << false << true << 0 << true << true << "failed";
+        QTest::newRow("40 lines, all") << bashLines(40) << false << true << 0 << false << true << "failed";
+        QTest::newRow("41 lines, all") << bashLines(41) << false << true << 0 << true << true << "failed";
         QTest::newRow("41 CR LF lines, all")
-            << lines(41).replace(u'\n', QStringLiteral("\r\n")) << false << true << 0 << true << true << "failed";
+            << bashLines(41).replace(u'\n', QStringLiteral("\r\n")) << false << true << 0 << true << true << "failed";
         QTest::newRow("empty success") << "" << false << false << 0 << false << false << "failed";
         QTest::newRow("empty error") << "" << true << false << 0 << false << true << "failed";
         QTest::newRow("exit code only") << "Exit code 2" << true << false << 0 << false << true << "exit code 2";
@@ -154,10 +154,10 @@ private Q_SLOTS:
     // Forty lines show at the height of the cap; more scroll within it.
     void capHeight()
     {
-        Layout::Content c = content(QStringLiteral("cat log"), lines(40));
+        Layout::Content c = content(QStringLiteral("cat log"), bashLines(40));
         c.showsAllLines = true;
         const Layout forty = make(c);
-        c.result = lines(200);
+        c.result = bashLines(200);
         const Layout capped = make(c);
         QVERIFY(capped.output.isCapped);
         QCOMPARE(capped.outputTextFrame->height(), forty.outputTextFrame->height());
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(l.outputFrame->width(), 0.0);
         QCOMPARE(l.outputTextFrame->width(), 1.0);
         QCOMPARE(l.outputTextFrame->height(), BashToolCellFonts::lineHeight(l.fonts.code));
-        c.result = lines(50);
+        c.result = bashLines(50);
         c.showsAllLines = true;
         QCOMPARE(make(c, 20).outputTextFrame->height(), 0.0);
     }
@@ -184,7 +184,7 @@ private Q_SLOTS:
     // Layouts one after another in other fonts each measure in their own fonts.
     void followsTheFonts()
     {
-        Layout::Content c = content(QStringLiteral("cd app && make"), lines(300), true);
+        Layout::Content c = content(QStringLiteral("cd app && make"), bashLines(300), true);
         c.showsAllLines = true;
         QList<Layout> firsts;
         for (int round = 0; round < 2; ++round) {
