@@ -20,332 +20,50 @@
 // (each window is rendered onto a surface that keeps what is drawn as text)
 // holds one of the characters raw, and each surface shows its text, marked.
 
-#include "app/AppFeatures.h"
-#include "app/AppViews.h"
-#include "app/AppWindows.h"
-#include "app/MainWindow.h"
-#include "net/DeviceToken.h"
-#include "platform/WaitingNotificationCenter.h"
+#include "HostileServerApp.h"
 #include "store/StoreSamples.h"
 #include "store/app/AppStore.h"
 #include "store/app/RoutineKey.h"
-#include "store/hub/ServerList.h"
-#include "store/prefs/AppearancePreferences.h"
+#include "store/app/SessionActions.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "support/PaintedTexts.h"
 #include "support/TestMain.h"
-#include "support/TestNotificationServer.h"
-#include "support/TestSessionServer.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/find/FindBar.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/LaunchPickerButton.h"
 #include "ui/newsession/LaunchPickers.h"
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/settings/SettingsPageView.h"
-#include "ui/shell/RootView.h"
-#include "ui/shell/SessionDetail.h"
-#include "ui/shell/SessionScreen.h"
-#include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarListView.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputPanel.h"
 #include "ui/subagents/SubagentStripList.h"
 #include "ui/tools/ExpandAllCommand.h"
-#include "wire/coding/WireCoding.h"
+#include "ui/usage/ContextRing.h"
 #include "wire/messages/ServerToApp.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtGui/QAccessible>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolTip>
 
 using namespace halvery;
 using namespace halvery::test;
-
-namespace {
-
-// What each server string holds: an override, an isolate and its pop, a
-// zero-width space, a word joiner and the Arabic letter mark.
-QString markedTextSample(const char *word)
-{
-    const QString w = QString::fromLatin1(word);
-    return w + QStringLiteral("\u202Eexe.\u2066") + w + QStringLiteral("\u2069 \u200Bma\u2060ke\u061C");
-}
-
-// How a surface shows its word once marked.
-QString markedTextShown(const char *word)
-{
-    return QString::fromLatin1(word) + QStringLiteral("\u27E8U+202E\u27E9");
-}
-
-// The characters none of which may reach the screen raw. (The pop of an
-// isolate is left out: a name the app isolates ends in its own.)
-bool markedTextHoldsRaw(const QString &text)
-{
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case 0x202E:
-        case 0x2066:
-        case 0x200B:
-        case 0x2060:
-        case 0x061C:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
-struct MarkedTextFound
-{
-    QStringList texts; // every text found, to look for the marked words
-    QStringList raw; // where a raw hidden character was found
-};
-
-void markedTextTake(MarkedTextFound &found, const QString &where, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    found.texts << text;
-    if (markedTextHoldsRaw(text))
-        found.raw << where + QStringLiteral(": ") + text;
-}
-
-void markedTextWalkAccessible(MarkedTextFound &found, QAccessibleInterface *node, int depth)
-{
-    if (!node || !node->isValid() || depth > 40)
-        return;
-    const QString role = QString::number(node->role());
-    markedTextTake(found, QStringLiteral("accessible name (role ") + role + u')', node->text(QAccessible::Name));
-    markedTextTake(
-        found, QStringLiteral("accessible description (role ") + role + u')', node->text(QAccessible::Description));
-    markedTextTake(found, QStringLiteral("accessible value (role ") + role + u')', node->text(QAccessible::Value));
-    if (QAccessibleTextInterface *text = node->textInterface())
-        markedTextTake(
-            found, QStringLiteral("accessible text (role ") + role + u')', text->text(0, text->characterCount()));
-    const int count = node->childCount();
-    for (int i = 0; i < count && i < 2000; ++i)
-        markedTextWalkAccessible(found, node->child(i), depth + 1);
-}
-
-void markedTextWalk(MarkedTextFound &found, QWidget *window)
-{
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    widgets.prepend(window);
-    for (QWidget *w : std::as_const(widgets)) {
-        const QString name = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
-        if (!w->isVisible())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            markedTextTake(found, name + QStringLiteral(" text"), label->text());
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
-            markedTextTake(found, name + QStringLiteral(" text"), button->text());
-        if (auto *line = qobject_cast<QLineEdit *>(w)) {
-            markedTextTake(found, name + QStringLiteral(" text"), line->text());
-            markedTextTake(found, name + QStringLiteral(" placeholder"), line->placeholderText());
-        }
-        if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
-            markedTextTake(found, name + QStringLiteral(" placeholder"), edit->placeholderText());
-        if (auto *edit = qobject_cast<QTextEdit *>(w))
-            markedTextTake(found, name + QStringLiteral(" placeholder"), edit->placeholderText());
-        markedTextTake(found, name + QStringLiteral(" tooltip"), w->toolTip());
-        markedTextTake(found, name + QStringLiteral(" accessible name"), w->accessibleName());
-        markedTextTake(found, name + QStringLiteral(" accessible description"), w->accessibleDescription());
-        if (w->isWindow())
-            markedTextTake(found, name + QStringLiteral(" window title"), w->windowTitle());
-    }
-    markedTextWalkAccessible(found, QAccessible::queryAccessibleInterface(window), 0);
-    // What the window paints as text: each run on its own for the raw
-    // characters, and all of them in the order drawn for the marked words
-    // (a mark may be drawn in a face of its own).
-    PaintedTexts painted(window->size());
-    window->render(&painted);
-    const QString className = QString::fromLatin1(window->metaObject()->className());
-    for (const QString &text : painted.texts()) {
-        if (markedTextHoldsRaw(text))
-            found.raw << className + QStringLiteral(" painted: ") + text;
-    }
-    found.texts << painted.joined();
-}
-
-// The first accessible node, depth first, whose name ends with `end`.
-QAccessibleInterface *markedTextFindNamed(QAccessibleInterface *node, const QString &end, int depth = 0)
-{
-    if (!node || !node->isValid() || depth > 40)
-        return nullptr;
-    if (node->text(QAccessible::Name).endsWith(end))
-        return node;
-    for (int i = 0; i < node->childCount() && i < 2000; ++i) {
-        if (QAccessibleInterface *found = markedTextFindNamed(node->child(i), end, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
-ServerEntry markedTextEntry(const QString &id, const QUrl &url)
-{
-    ServerEntry e;
-    e.id = id;
-    e.url = url;
-    return e;
-}
-
-QString markedTextJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-template <class T> QJsonValue markedTextWire(const T &record)
-{
-    return QJsonDocument::fromJson(wire::encodeJson(record)).object();
-}
-
-// A session with subagent runs, a workflow and background scripts, and a
-// prompt of its own.
-SessionInfo markedTextRunsSession()
-{
-    SessionInfo info = sampleInfo(QStringLiteral("s2"));
-    info.title = markedTextSample("runs");
-    info.cwd = QStringLiteral("/home/u/") + markedTextSample("folder");
-    info.model = markedTextSample("sessionmodel");
-    info.progress = markedTextSample("progress");
-    BackgroundTask script;
-    script.taskId = QStringLiteral("bg1");
-    script.kind = BackgroundTaskKind::script;
-    script.description = markedTextSample("background");
-    script.toolUseId = QStringLiteral("use-bash1");
-    script.startedAt = 1'700'000'000'000.0;
-    BackgroundTask agent;
-    agent.taskId = QStringLiteral("bga");
-    agent.kind = BackgroundTaskKind::agent;
-    agent.description = markedTextSample("bgagent");
-    agent.toolUseId = QStringLiteral("use-agent1");
-    info.background = QList<BackgroundTask> { script, agent };
-    return info;
-}
-
-QList<ChatItem> markedTextRunsChat()
-{
-    const double at = 1'700'000'000'000.0;
-    ChatItem prompt = person(QStringLiteral("w1"));
-    prompt.at = at;
-    prompt.text = markedTextSample("sent");
-
-    ChatItem agent = item(QStringLiteral("w2"), ChatItemKind::tool, at + 1000);
-    agent.text = markedTextSample("agenttext");
-    ToolCall agentCall;
-    agentCall.useId = QStringLiteral("use-agent1");
-    agentCall.name = QStringLiteral("Agent");
-    agentCall.input = markedTextJson(QJsonObject { { QStringLiteral("description"), markedTextSample("describe") },
-        { QStringLiteral("prompt"), markedTextSample("instructions") },
-        { QStringLiteral("subagent_type"), markedTextSample("agenttype") } });
-    agent.tool = agentCall;
-    SubagentRun run;
-    run.agentType = markedTextSample("agenttype");
-    run.description = markedTextSample("describe");
-    run.model = markedTextSample("runmodel");
-    run.state = SubagentState::running;
-    run.isBackground = true;
-    run.startedAt = at + 1000;
-    run.toolCount = 2;
-    run.contextTokens = 1200;
-    run.totalUsd = 0.12;
-    run.agentId = QStringLiteral("a1");
-    agent.subagent = run;
-    agent.runSummary = RunSummary { markedTextSample("runsummary"), 1 };
-
-    // The subagent's own steps: a reply and a relayed message.
-    ChatItem step = item(QStringLiteral("w3"), ChatItemKind::claude, at + 2000);
-    step.text = markedTextSample("step");
-    step.parentToolUseId = QStringLiteral("use-agent1");
-    ChatItem notice = item(QStringLiteral("w4"), ChatItemKind::notice, at + 2500);
-    notice.text = markedTextSample("relayed");
-    notice.sender = markedTextSample("sender");
-    notice.parentToolUseId = QStringLiteral("use-agent1");
-
-    ChatItem workflow = item(QStringLiteral("w5"), ChatItemKind::tool, at + 3000);
-    workflow.text = QString();
-    ToolCall workflowCall;
-    workflowCall.useId = QStringLiteral("use-wf");
-    workflowCall.name = QStringLiteral("Workflow");
-    workflowCall.input = markedTextJson(QJsonObject { { QStringLiteral("name"), markedTextSample("flow") } });
-    workflow.tool = workflowCall;
-    WorkflowRun flow;
-    flow.taskId = QStringLiteral("wf1");
-    flow.name = markedTextSample("flow");
-    flow.state = WorkflowRunState::running;
-    flow.startedAt = at + 3000;
-    flow.phases = { WorkflowPhase { 0, markedTextSample("phase"), WorkflowPhaseState::running } };
-    WorkflowAgent worker;
-    worker.index = 0;
-    worker.label = markedTextSample("worker");
-    worker.phaseIndex = 0;
-    worker.state = WorkflowAgentState::running;
-    worker.agentId = QStringLiteral("wa1");
-    worker.agentType = markedTextSample("wftype");
-    worker.model = markedTextSample("wfmodel");
-    worker.toolCount = 1;
-    worker.startedAt = at + 3000;
-    worker.lastToolName = markedTextSample("lasttool");
-    worker.hasTranscript = true;
-    worker.runSummary = RunSummary { markedTextSample("wfsummary"), 0 };
-    flow.agents = { worker };
-    workflow.workflow = flow;
-
-    ChatItem bash = item(QStringLiteral("w6"), ChatItemKind::tool, at + 4000);
-    bash.text = markedTextSample("bashtext");
-    ToolCall bashCall;
-    bashCall.useId = QStringLiteral("use-bash1");
-    bashCall.name = QStringLiteral("Bash");
-    bashCall.input = markedTextJson(QJsonObject {
-        { QStringLiteral("command"), markedTextSample("cmd") }, { QStringLiteral("run_in_background"), true } });
-    bash.tool = bashCall;
-    ScriptRun script;
-    script.taskId = QStringLiteral("bg1");
-    script.state = SubagentState::running;
-    bash.script = script;
-
-    ChatItem ended = item(QStringLiteral("w7"), ChatItemKind::tool, at + 5000);
-    ended.text = markedTextSample("endedscript");
-    ToolCall endedCall;
-    endedCall.useId = QStringLiteral("use-bash2");
-    endedCall.name = QStringLiteral("Bash");
-    endedCall.input = markedTextJson(QJsonObject {
-        { QStringLiteral("command"), markedTextSample("endedcmd") }, { QStringLiteral("run_in_background"), true } });
-    ended.tool = endedCall;
-    ScriptRun endedRun;
-    endedRun.taskId = QStringLiteral("bg2");
-    endedRun.state = SubagentState::failed;
-    endedRun.exitCode = 2;
-    endedRun.endedAt = at + 6000;
-    endedRun.hasOutput = true;
-    endedRun.runSummary = RunSummary { markedTextSample("scriptsummary"), 0 };
-    ended.script = endedRun;
-    return { prompt, agent, step, notice, workflow, bash, ended };
-}
-
-} // namespace
 
 class ServerTextMarksTest : public QObject
 {
@@ -354,244 +72,16 @@ class ServerTextMarksTest : public QObject
 private Q_SLOTS:
     void noScreenShowsServerTextRaw()
     {
-        TestSessionServer server;
-        QVERIFY(server.listen());
-        server.setToken(QByteArrayLiteral("device-token"));
-        server.setReply(
-            "POST", "/api/sessions/s4/archive", TestSessionServer::Reply::json(QJsonObject { { "ok", true } }));
-        // The server's HTTP answers: its paired devices, a routine's files
-        // and runs, a folder's recent neighbours, listing, defaults, past
-        // sessions and agents, and the chat of a workflow's agent.
-        server.setReply("GET", "/api/devices",
-            TestSessionServer::Reply::json(
-                QJsonArray { QJsonObject { { "id", "d1" }, { "name", markedTextSample("thisdevice") },
-                                 { "platform", "linux" }, { "createdAt", 1'600'000'000'000.0 },
-                                 { "lastSeenAt", 1'700'000'000'000.0 }, { "isCurrent", true } },
-                    QJsonObject { { "id", "d2" }, { "name", markedTextSample("device") },
-                        { "platform", markedTextSample("platform") }, { "createdAt", 1'600'000'000'000.0 },
-                        { "isCurrent", false } } }));
-        server.setReply("GET", "/api/routines/r1/files",
-            TestSessionServer::Reply::json(QJsonObject { { "files",
-                QJsonArray { QJsonObject { { "name", QString(markedTextSample("routinefile") + QStringLiteral(".md")) },
-                                 { "size", 1200 }, { "isGate", false }, { "text", markedTextSample("filetext") },
-                                 { "note", markedTextSample("filenote") } },
-                    QJsonObject { { "name", QString(markedTextSample("gate") + QStringLiteral(".sh")) }, { "size", 80 },
-                        { "isGate", true } } } } }));
-        server.setReply("GET", "/api/routines/r1/runs",
-            TestSessionServer::Reply::json(QJsonObject { { "runs",
-                QJsonArray {
-                    QJsonObject { { "at", 1'700'000'000'000.0 }, { "trigger", "schedule" }, { "result", "error" },
-                        { "stdoutHead", markedTextSample("stdout") }, { "stderrHead", markedTextSample("stderr") },
-                        { "error", markedTextSample("runerror") }, { "sessionId", "s2" } } } } }));
-        const QString pickedFolder = QStringLiteral("/home/u/") + markedTextSample("picked");
-        server.setReply("GET", "/api/folders/recent",
-            TestSessionServer::Reply::json(QJsonArray { QJsonObject {
-                { "path", pickedFolder }, { "name", markedTextSample("picked") }, { "isGitRepo", true } } }));
-        server.setReply("GET", "/api/folders",
-            TestSessionServer::Reply::json(
-                QJsonArray { QJsonObject { { "path", QString(pickedFolder + QStringLiteral("/sub")) },
-                    { "name", markedTextSample("subfolder") }, { "isGitRepo", false } } }));
-        server.setReply("GET", "/api/folders/options",
-            TestSessionServer::Reply::json(
-                QJsonObject { { "model", markedTextSample("foldermodel") }, { "effort", "high" } }));
-        server.setReply("GET", "/api/folders/sessions",
-            TestSessionServer::Reply::json(
-                QJsonArray { QJsonObject { { "sessionId", "p1" }, { "title", markedTextSample("pastsession") },
-                    { "updatedAt", 1'700'000'000'000.0 }, { "isOpen", false }, { "isApp", false } } }));
-        server.setReply("GET", "/api/folders/agents",
-            TestSessionServer::Reply::json(QJsonArray {
-                QJsonObject { { "name", markedTextSample("agentname") },
-                    { "description", markedTextSample("agentdoes") }, { "source", "project" } },
-                QJsonObject {
-                    { "name", QString(markedTextSample("plugin") + QStringLiteral(":") + markedTextSample("tool")) },
-                    { "description", markedTextSample("plugindoes") }, { "source", "plugin" },
-                    { "plugin", markedTextSample("plugin") } } }));
-        {
-            ChatItem reply = item(QStringLiteral("wa-1"), ChatItemKind::claude, 1'700'000'004'000.0);
-            reply.text = markedTextSample("wfstep");
-            server.setReply("GET", "/api/sessions/s2/workflows/wf1/agents/wa1/chat",
-                TestSessionServer::Reply::json(QJsonObject { { "items", QJsonArray { markedTextWire(reply) } } }));
-        }
-        // The desktop's own notification server, which shows a wait.
-        TestNotificationServer notifications;
-        QString why;
-        if (!notifications.start(&why))
-            QSKIP(qPrintable(QStringLiteral("no notification server: ") + why));
-        std::unique_ptr<SystemWaitingNotificationCenter> center;
-        ShellFixture f;
-        center
-            = std::make_unique<SystemWaitingNotificationCenter>(notifications.connect(QStringLiteral("app")), f.clock);
-        f.centerOverride = center.get();
-        ServerList::save({ markedTextEntry(QStringLiteral("live"), server.baseUrl()) }, f.defaults);
-        QCoro::waitFor(KeychainTokenStore(f.secrets).write(
-            QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
-        registerAppViews(ShellViewFactories::shared());
-        const auto unregister = qScopeGuard([] { ShellViewFactories::shared() = {}; });
-        AppController &controller = f.build(false);
-        AppWindows windows(controller, f.splits);
-        StoredAppearancePreferences appearance { std::make_shared<Preferences>(
-            f.dir.filePath(QStringLiteral("look.json"))) };
-        AppFeatures features(controller, windows, appearance);
-        MainWindow *window = windows.openWindow(std::nullopt);
-        window->resize(1400, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        HostileServerApp app;
+        if (!app.start())
+            return;
+        AppStore &store = app.store();
+        MainWindow *window = app.window;
+        const SessionInfo &info = app.info;
+        const QString &pickedFolder = app.pickedFolder;
 
-        int phases = 0;
-        // Waits until every word shows marked on some screen, or until a raw
-        // character turns up; then nothing may be raw, and nothing missing.
-        // False once the test failed.
-        const auto expectMarked = [&](const char *phase, const QList<const char *> &words,
-                                      const std::function<void(MarkedTextFound &)> &more = {}) -> bool {
-            QStringList missing;
-            MarkedTextFound found;
-            const bool shown = QTest::qWaitFor(
-                [&] {
-                    QApplication::processEvents();
-                    found = {};
-                    for (QWidget *top : QApplication::topLevelWidgets()) {
-                        if (top->isVisible())
-                            markedTextWalk(found, top);
-                    }
-                    if (more)
-                        more(found);
-                    const QString all = found.texts.join(u'\n');
-                    missing.clear();
-                    for (const char *word : words) {
-                        if (!all.contains(markedTextShown(word)))
-                            missing << QString::fromLatin1(word);
-                    }
-                    return missing.isEmpty() || !found.raw.isEmpty();
-                },
-                kEventuallyMs);
-            if (!found.raw.isEmpty() || !shown) {
-                for (const QString &text : std::as_const(found.texts))
-                    qWarning().noquote() << phase << "TEXT:" << QString(text).replace(u'\n', u'|');
-            }
-            [&] {
-                QVERIFY2(found.raw.isEmpty(), qPrintable(QString::fromLatin1(phase) + u'\n' + found.raw.join(u'\n')));
-                QVERIFY2(shown,
-                    qPrintable(QString::fromLatin1(phase) + QStringLiteral(": not shown: ")
-                        + missing.join(QStringLiteral(", "))));
-            }();
-            if (QTest::currentTestFailed())
-                return false;
-            // What each window showed, for review.
-            ++phases;
-            const QString dir
-                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/servertextmarks");
-            QDir().mkpath(dir);
-            int shot = 0;
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (!top->isVisible() || top->size().isEmpty())
-                    continue;
-                const QString name = QStringLiteral("%1-%2-%3.png")
-                                         .arg(phases, 2, 10, QLatin1Char('0'))
-                                         .arg(QString::fromLatin1(phase).replace(
-                                             QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("-")))
-                                         .arg(++shot);
-                static_cast<void>(top->grab().save(dir + u'/' + name));
-            }
-            return true;
-        };
-
-        ServerHello hello;
-        hello.serverVersion = QStringLiteral("1.0.0");
-        hello.sdkVersion = QStringLiteral("1.0.0");
-        hello.hostName = markedTextSample("server");
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Hello { hello } }));
-        SessionInfo info = sampleInfo(QStringLiteral("s1"));
-        info.title = markedTextSample("title");
-        info.cwd = QStringLiteral("/home/u/") + markedTextSample("folder");
-        info.agent = markedTextSample("agent");
-        // A session running subagents and scripts, one that waits on the
-        // user with the reason the server gives, one whose turn failed, and
-        // one to archive.
-        const SessionInfo runs = markedTextRunsSession();
-        SessionInfo waiting = sampleInfo(QStringLiteral("s5"));
-        waiting.title = markedTextSample("waiting");
-        waiting.attention = SessionAttention::input;
-        waiting.waitingSince = 1'700'000'000'000.0;
-        waiting.waitingReason = markedTextSample("reason");
-        SessionInfo failed = sampleInfo(QStringLiteral("s3"));
-        failed.title = markedTextSample("failedtitle");
-        failed.cwd = QStringLiteral("/home/u/") + markedTextSample("gone");
-        failed.status = SessionStatus::ended;
-        failed.endedReason = EndedReason::error;
-        failed.error = markedTextSample("failure");
-        failed.folderMissing = true;
-        SessionInfo archived = sampleInfo(QStringLiteral("s4"));
-        archived.title = markedTextSample("archived");
-        archived.cwd = info.cwd;
-        server.sendText(
-            wire::encodeJson(ServerToApp { ServerToApp::Sessions { { info, runs, waiting, failed, archived } } }));
-        AppStore &store = f.store();
-        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs().size() == 5; }));
-        // The session's slash commands, for the composer's suggestions.
-        {
-            CommandInfo command;
-            command.name = markedTextSample("command");
-            command.description = markedTextSample("commanddoes");
-            server.sendText(
-                wire::encodeJson(ServerToApp { ServerToApp::Commands { QStringLiteral("s1"), { command } } }));
-        }
-        QCOMPARE(
-            controller.windows().route(SessionKey { "live", "s1" }, store), WindowRegistry::ShowRoute::currentWindow);
-        QVERIFY(window->rootView()->detail()->sessionScreen());
-
-        ChatItem prompt = person(QStringLiteral("p1"));
-        prompt.text = markedTextSample("prompt");
-        ChatItem reply = item(QStringLiteral("r1"), ChatItemKind::claude, 1'700'000'001'000.0);
-        reply.text = QStringLiteral("Saved ") + markedTextSample("prose") + QStringLiteral("; run `")
-            + markedTextSample("code") + QStringLiteral("` next.");
-        // A run of two tool calls with the server's summary, each call with
-        // its input and result.
-        QList<ChatItem> tools;
-        for (const char *id : { "t1", "t2" }) {
-            ChatItem tool = item(QString::fromLatin1(id), ChatItemKind::tool, 1'700'000'002'000.0 + tools.size());
-            ToolCall call;
-            call.useId = QStringLiteral("use-") + QString::fromLatin1(id);
-            call.name = markedTextSample("tool");
-            tool.text = call.name + QStringLiteral(": ") + markedTextSample("call");
-            call.input = markedTextJson(QJsonObject { { QStringLiteral("command"), markedTextSample("input") } });
-            call.result = markedTextSample("result");
-            call.resultAt = tool.at + 500;
-            tool.tool = call;
-            tools << tool;
-        }
-        tools[0].runSummary = RunSummary { markedTextSample("summary"), 2 };
-        server.sendText(wire::encodeJson(
-            ServerToApp { ServerToApp::Chat { QStringLiteral("s1"), { prompt, reply, tools[0], tools[1] }, true } }));
-        PermissionRequest request;
-        request.id = QStringLiteral("s1");
-        request.requestId = QStringLiteral("q1");
-        request.toolName = markedTextSample("asked");
-        request.title = markedTextSample("permission");
-        request.input = markedTextJson(QJsonObject { { QStringLiteral("command"), markedTextSample("approve") } });
-        request.at = 1'700'000'003'000.0;
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Permission { request } }));
-        QVERIFY(TestSessionServer::waitFor([&] {
-            return store.state(QStringLiteral("s1")).chat().size() == 4
-                && !store.state(QStringLiteral("s1")).permissions().isEmpty();
-        }));
-
-        // The session's board, as the server sends it once the session is
-        // open: a block, a to-do and a file the session changed.
-        BoardView board;
-        board.id = QStringLiteral("s1");
-        board.text = markedTextSample("board") + QStringLiteral("\n\n- [ ] ") + markedTextSample("todo");
-        board.blocks = { BoardBlock { 0,
-            { SegmentView {
-                SegmentMarkdown { 0, { ListRun { ListRunText { markedTextSample("board"), 0, false } } } } } } } };
-        board.todos = { TodoItem { markedTextSample("todo"), TodoState::pending, 2 } };
-        board.changedFiles = { ChangedFileView {
-            QStringLiteral("/home/u/") + markedTextSample("changed") + QStringLiteral("/main.cpp"), 2, 1,
-            { { QStringLiteral(" ") + markedTextSample("unchanged"), QStringLiteral("-") + markedTextSample("removed"),
-                QStringLiteral("+") + markedTextSample("added") } } } };
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Board { board } }));
-        QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).isBoardLoaded(); }));
-        // Its diff, opened with a click on the file's row.
+        // Its diff, opened with a click on the file's row, once the row
+        // stands where it stays (the same place on two turns of the loop).
         BoardTableList *boardList = nullptr;
         QRect fileRow;
         QVERIFY(QTest::qWaitFor(
@@ -602,9 +92,10 @@ private Q_SLOTS:
                             QAccessible::queryAccessibleInterface(list), QStringLiteral("main.cpp, 2 added, 1 removed"))
                         : nullptr;
                     if (row && !row->rect().isEmpty()) {
+                        const bool settled = boardList == list && fileRow == row->rect();
                         boardList = list;
                         fileRow = row->rect();
-                        return true;
+                        return settled;
                     }
                 }
                 return false;
@@ -619,40 +110,40 @@ private Q_SLOTS:
         // A routine, on its screen in a second window: its files and runs.
         RoutineInfo routine;
         routine.id = QStringLiteral("r1");
-        routine.name = markedTextSample("routine");
+        routine.name = hostileText("routine");
         routine.folder = info.cwd;
         routine.path = info.cwd + QStringLiteral("/routine.md");
-        routine.scheduleText = markedTextSample("schedule");
-        routine.script = markedTextSample("gatecommand");
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
+        routine.scheduleText = hostileText("schedule");
+        routine.script = hostileText("gatecommand");
+        app.server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
         QVERIFY(TestSessionServer::waitFor([&] { return !store.routines().isEmpty(); }));
-        MainWindow *routineWindow = windows.openWindow(std::nullopt, false);
+        MainWindow *routineWindow = app.windows->openWindow(std::nullopt, false);
         routineWindow->shell().selectRoutine(RoutineKey { QStringLiteral("live"), QStringLiteral("r1") });
         routineWindow->resize(1000, 700);
         routineWindow->show();
 
         // A wait the server finds due while the app is in the background:
         // the desktop shows it; once withdrawn, its server tells what it showed.
-        f.appActive = false;
+        app.f.appActive = false;
         WaitingDue due;
         due.id = QStringLiteral("s1");
         due.waitingSince = 1500;
-        due.title = markedTextSample("waits");
-        due.body = markedTextSample("asks");
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::WaitingDue { due } }));
-        QVERIFY(TestSessionServer::waitFor([&] { return notifications.displayed() == 1; }));
+        due.title = hostileText("waits");
+        due.body = hostileText("asks");
+        app.server.sendText(wire::encodeJson(ServerToApp { ServerToApp::WaitingDue { due } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return app.notifications.displayed() == 1; }));
         // The desktop's answer with the notification's id comes after it is shown.
         QStringList delivered;
         QVERIFY(TestSessionServer::waitFor([&] {
             delivered.clear();
-            for (const DeliveredWaitNotification &d : QCoro::waitFor(center->deliveredWaits()))
+            for (const DeliveredWaitNotification &d : QCoro::waitFor(app.center->deliveredWaits()))
                 delivered << d.identifier;
             return delivered.size() == 1;
         }));
-        center->removeDelivered(delivered);
-        QVERIFY(TestSessionServer::waitFor([&] { return notifications.history().size() == 1; }));
-        const QVariantMap shownNotification = notifications.history().first();
-        f.appActive = true;
+        app.center->removeDelivered(delivered);
+        QVERIFY(TestSessionServer::waitFor([&] { return app.notifications.history().size() == 1; }));
+        const QVariantMap shownNotification = app.notifications.history().first();
+        app.f.appActive = true;
 
         // Every detail of the chat open: the tool call's input and result.
         ExpandAll::perform(ExpandAllCommand::toolRuns, &store.state(QStringLiteral("s1")), std::nullopt);
@@ -665,8 +156,8 @@ private Q_SLOTS:
         ShellViewFactories::shared().serverPage(window, QStringLiteral("live"));
 
         // Settings › Notifications, which lists the sessions' folders to mute.
-        SettingsPageView settings(
-            controller.hub(), controller.clock(), SettingsPage::section(SettingsSection::notifications), std::nullopt);
+        SettingsPageView settings(app.controller->hub(), app.controller->clock(),
+            SettingsPage::section(SettingsSection::notifications), std::nullopt);
         settings.resize(600, 700);
         settings.show();
 
@@ -690,7 +181,7 @@ private Q_SLOTS:
                 }
             }
         };
-        if (!expectMarked("session, board, routine, server page",
+        if (!app.expectMarked("session, board, routine, server page",
                 { "title", "folder", "agent", "prompt", "prose", "code", "tool", "call", "input", "result", "summary",
                     "asked", "permission", "approve", "server", "archived sessions in folder", "~/folder",
                     "New session in /home/u/folder", "board", "todo", "changed", "Archived \"archived", "routine",
@@ -708,7 +199,7 @@ private Q_SLOTS:
             }
             QVERIFY(remove);
             remove->click();
-            if (!expectMarked("the Remove confirmation", { "Remove device" }))
+            if (!app.expectMarked("the Remove confirmation", { "Remove device" }))
                 return;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
@@ -720,19 +211,19 @@ private Q_SLOTS:
 
         // The composer's slash suggestions for the session's commands.
         store.state(QStringLiteral("s1")).setDraftText(QStringLiteral("/"));
-        if (!expectMarked("slash suggestions", { "command", "commanddoes" }))
+        if (!app.expectMarked("slash suggestions", { "command", "commanddoes" }))
             return;
         store.state(QStringLiteral("s1")).setDraftText(QString());
 
         // The waiting session: its title line's status.
         window->shell().select(QStringLiteral("s5"), QStringLiteral("live"));
         QTRY_VERIFY(window->shell().selectedKey() == (SessionKey { "live", "s5" }));
-        if (!expectMarked("the waiting session", { "waiting", "Waiting for you: reason" }))
+        if (!app.expectMarked("the waiting session", { "waiting", "Waiting for you: reason" }))
             return;
 
         // The session with runs: the composer's Last sent preview and the
         // subagent strip, unfolded.
-        server.sendText(
+        app.server.sendText(
             wire::encodeJson(ServerToApp { ServerToApp::Chat { QStringLiteral("s2"), markedTextRunsChat(), true } }));
         QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s2")).chat().size() == 7; }));
         window->shell().select(QStringLiteral("s2"), QStringLiteral("live"));
@@ -740,7 +231,7 @@ private Q_SLOTS:
         window->shell().subagents().unfold();
         // (The model's name gives way to the title in a strip this narrow;
         // the run panel's status line shows it.)
-        if (!expectMarked("the session with runs, its Last sent and subagent strip",
+        if (!app.expectMarked("the session with runs, its Last sent and subagent strip",
                 { "runs", "sent", "agenttype", "describe", "flow", "phase", "worker", "wftype", "cmd",
                     "sessionmodel" }))
             return;
@@ -768,18 +259,18 @@ private Q_SLOTS:
             earlierButton()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             QTRY_VERIFY(lines->lines().last().kind != StripLine::Kind::earlier);
             lines->scrollToLine(int(lines->lines().size()) - 1);
-            if (!expectMarked("the subagent strip's earlier part", { "endedcmd", "scriptsummary" }))
+            if (!app.expectMarked("the subagent strip's earlier part", { "endedcmd", "scriptsummary" }))
                 return;
         }
 
         // The run panel of the subagent, with its steps.
         window->shell().subagents().open(QStringLiteral("use-agent1"), QStringLiteral("s2"));
-        if (!expectMarked("the subagent's run panel",
+        if (!app.expectMarked("the subagent's run panel",
                 { "agenttype", "describe", "runmodel", "runsummary", "instructions", "step", "relayed" }))
             return;
         // A workflow's agent, with the chat the server gives for it.
         window->shell().subagents().open(QStringLiteral("workflow:wf1:wa1"), QStringLiteral("s2"));
-        if (!expectMarked("the workflow agent's panel", { "worker", "wftype", "wfsummary", "wfstep" }))
+        if (!app.expectMarked("the workflow agent's panel", { "worker", "wftype", "wfsummary", "wfstep" }))
             return;
         // A background script, its output, and the alert of its stop.
         window->shell().subagents().open(QStringLiteral("script:bg1"), QStringLiteral("s2"));
@@ -788,13 +279,13 @@ private Q_SLOTS:
             ScriptOutputChunk chunk;
             chunk.id = QStringLiteral("s2");
             chunk.taskId = QStringLiteral("bg1");
-            chunk.text = markedTextSample("output") + u'\n';
+            chunk.text = hostileText("output") + u'\n';
             chunk.reset = true;
             chunk.available = true;
             QTRY_VERIFY(!store.watchedScripts.isEmpty());
-            server.sendText(wire::encodeJson(ServerToApp { ServerToApp::ScriptOutput { chunk } }));
+            app.server.sendText(wire::encodeJson(ServerToApp { ServerToApp::ScriptOutput { chunk } }));
         }
-        if (!expectMarked("the script's panel", { "cmd", "output" }))
+        if (!app.expectMarked("the script's panel", { "cmd", "output" }))
             return;
         {
             auto *panel = window->findChild<ScriptOutputPanel *>();
@@ -802,7 +293,7 @@ private Q_SLOTS:
                 = panel->findChild<RunPanelHeader *>()->findChild<QAbstractButton *>(QStringLiteral("runPanel.stop"));
             QVERIFY(stop && stop->isEnabled());
             stop->click();
-            if (!expectMarked("the script's stop alert", { "Stop script \"background" }))
+            if (!app.expectMarked("the script's stop alert", { "Stop script \"background" }))
                 return;
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 for (QMessageBox *box : top->findChildren<QMessageBox *>()) {
@@ -819,7 +310,7 @@ private Q_SLOTS:
         // folder is gone.
         window->shell().select(QStringLiteral("s3"), QStringLiteral("live"));
         QTRY_VERIFY(window->shell().selectedKey() == (SessionKey { "live", "s3" }));
-        if (!expectMarked("the failed session's composer", { "failedtitle", "Session failed: failure", "gone" }))
+        if (!app.expectMarked("the failed session's composer", { "failedtitle", "Session failed: failure", "gone" }))
             return;
 
         // New Session: a folder's page with its past sessions, defaults and
@@ -833,11 +324,11 @@ private Q_SLOTS:
             }
             return sheet != nullptr;
         }());
-        if (!expectMarked("New Session's recent folders", { "picked" }))
+        if (!app.expectMarked("New Session's recent folders", { "picked" }))
             return;
-        window->shell().setNewSessionFolder(FolderEntry { pickedFolder, markedTextSample("picked"), true });
-        window->shell().setNewSessionAgent(markedTextSample("agentname"));
-        if (!expectMarked(
+        window->shell().setNewSessionFolder(FolderEntry { pickedFolder, hostileText("picked"), true });
+        window->shell().setNewSessionAgent(hostileText("agentname"));
+        if (!app.expectMarked(
                 "New Session's folder page", { "picked", "pastsession", "foldermodel", "agentname", "agentdoes" }))
             return;
         {
@@ -846,7 +337,7 @@ private Q_SLOTS:
             QVERIFY(picker);
             QTest::mouseClick(picker->button(), Qt::LeftButton);
             QTRY_VERIFY(picker->popup() && picker->popup()->isVisible());
-            if (!expectMarked("the agent picker", { "agentname", "agentdoes", "plugin" }))
+            if (!app.expectMarked("the agent picker", { "agentname", "agentdoes", "plugin" }))
                 return;
             picker->popup()->close();
         }
@@ -854,30 +345,281 @@ private Q_SLOTS:
 
         // The compact sheet of a session.
         window->shell().openCompactSheet(QStringLiteral("s1"), CompactAction::copy, QString());
-        if (!expectMarked("the compact sheet", {}))
+        if (!app.expectMarked("the compact sheet", {}))
             return;
         window->shell().closeCompactSheet();
         // The keyboard shortcuts.
         window->shell().setShowsShortcuts(true);
-        if (!expectMarked("the shortcuts", {}))
+        if (!app.expectMarked("the shortcuts", {}))
             return;
         window->shell().setShowsShortcuts(false);
 
         // Quick open, which lists the sessions.
         window->shell().setShowsQuickOpen(true);
-        if (!expectMarked("quick open", { "title", "runs" }))
+        if (!app.expectMarked("quick open", { "title", "runs" }))
             return;
         window->shell().setShowsQuickOpen(false);
 
         // Every section of the settings.
         settings.hide();
         for (const SettingsSection section : allSettingsSections()) {
-            SettingsPageView page(controller.hub(), controller.clock(), SettingsPage::section(section), std::nullopt);
+            SettingsPageView page(
+                app.controller->hub(), app.controller->clock(), SettingsPage::section(section), std::nullopt);
             page.resize(600, 700);
             page.show();
-            if (!expectMarked(qPrintable(QStringLiteral("settings: ") + settingsSectionRawValue(section)), {}))
+            if (!app.expectMarked(qPrintable(QStringLiteral("settings: ") + settingsSectionRawValue(section)), {}))
                 return;
         }
+    }
+
+    // The chat's other rows (notices of every form, a hidden item in a tool
+    // run, a prompt's files, a relayed message), the session's summary, its
+    // draft, an error, the board's every kind of block with its extras and
+    // command runs, the numbers the server sends, the sidebar's conversation
+    // search, the find bar and the rename field.
+    void noRowShowsServerTextRaw()
+    {
+        HostileServerApp app;
+        if (!app.start())
+            return;
+        AppStore &store = app.store();
+        const double at = 1'700'000'010'000.0;
+        // Hidden items get rows; a window tall enough for every row at once.
+        AppPreferences::shared()->setNerdMode(true);
+        const auto nerd = qScopeGuard([] { AppPreferences::shared()->setNerdMode(false); });
+        app.window->resize(1400, 2400);
+
+        QList<ChatItem> rows;
+        const auto notice = [&](const char *id, const QString &text) -> ChatItem & {
+            rows << item(QString::fromLatin1(id), ChatItemKind::notice, at + rows.size());
+            rows.last().text = text;
+            return rows.last();
+        };
+        notice("n1", hostileText("noticeline"));
+        notice("n2", hostileText("noticetitle") + QStringLiteral(":\n") + hostileText("noticebody"));
+        notice("n3", hostileText("noticefirst") + u'\n' + hostileText("noticesecond"));
+        notice("n4", hostileText("errornotice")).level = ChatNoticeLevel::error;
+        notice("n5",
+            QStringLiteral("Base directory for this skill: /skills/") + hostileText("skill") + QStringLiteral("\n\n")
+                + hostileText("skillbody"));
+        notice("n6", hostileText("fulltext") + u'\n' + hostileText("fullmore")).showsFullText = true;
+        notice("n7", hostileText("relayedmain")).sender = hostileText("mainsender");
+        ChatItem files = person(QStringLiteral("f1"));
+        files.at = at + rows.size();
+        files.text = hostileText("withfiles");
+        files.files = QList<ChatFile> { ChatFile { QStringLiteral("file1"), hostileText("attached"), 1200 } };
+        rows << files;
+        // A tool run with a hidden attachment between its calls.
+        for (const char *id : { "t3", "t4" }) {
+            ChatItem tool = item(QString::fromLatin1(id), ChatItemKind::tool, at + rows.size());
+            ToolCall call;
+            call.useId = QStringLiteral("use-") + QString::fromLatin1(id);
+            call.name = QStringLiteral("Read");
+            call.input = markedTextJson(QJsonObject {
+                { QStringLiteral("file_path"), QString(QStringLiteral("/home/u/") + hostileText("readpath")) } });
+            tool.text = QStringLiteral("Read: /home/u/") + hostileText("readpath");
+            call.result = hostileText("readresult");
+            call.resultAt = tool.at + 10;
+            call.resultPath = QStringLiteral("/tmp/") + hostileText("resultpath");
+            tool.tool = call;
+            rows << tool;
+            if (rows.size() == 9) {
+                ChatItem hidden = item(QStringLiteral("h1"), ChatItemKind::notice, at + rows.size());
+                hidden.hidden = ChatHiddenKind::attachment;
+                hidden.attachmentType = QString(QStringLiteral("type_") + hostileText("attachtype"));
+                hidden.text = hostileText("attachment");
+                rows << hidden;
+            }
+        }
+        app.send(wire::encodeJson(ServerToApp { ServerToApp::Chat { QStringLiteral("s1"), rows, false } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).chat().size() >= 14; }));
+        ExpandAll::perform(ExpandAllCommand::toolRuns, &store.state(QStringLiteral("s1")), std::nullopt);
+        ExpandAll::perform(ExpandAllCommand::chatDetails, &store.state(QStringLiteral("s1")), std::nullopt);
+        // (A file chip cuts its name in the middle, and the hidden item shows
+        // its title alone: neither shows whole, and neither may show raw.)
+        if (!app.expectMarked("the chat's notices, files and hidden items",
+                { "noticeline", "noticetitle", "noticebody", "noticefirst", "errornotice", "skill", "skillbody",
+                    "fulltext", "relayedmain", "withfiles", "readpath", "readresult", "attachtype" }))
+            return;
+
+        // The session's summary as the server updates it: a preview, the
+        // permission it waits on, its routine and progress.
+        {
+            SessionInfo updated = app.info;
+            updated.preview = hostileText("preview");
+            updated.progress = hostileText("progressline");
+            updated.permission = PendingPermissionInfo { QStringLiteral("q1"), hostileText("pendingtool"),
+                hostileText("pendingtitle") };
+            updated.waitingReason = hostileText("waitreason");
+            updated.attention = SessionAttention::permission;
+            updated.waitingSince = 1'700'000'000'000.0;
+            updated.routine = RoutineSession { QStringLiteral("r9"), hostileText("routinename") };
+            updated.sessionRef = hostileText("sessionref");
+            updated.context = ContextUsage { 12'000, 200'000, 6 };
+            updated.costUsd = 0.5;
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::Session { updated } }));
+            QVERIFY(TestSessionServer::waitFor([&] {
+                return store.state(QStringLiteral("s1")).info() && store.state(QStringLiteral("s1")).info()->preview;
+            }));
+        }
+        if (!app.expectMarked("the session's summary", { "preview", "routinename" }))
+            return;
+
+        // The server's copy of the draft, with a file, and an error it reports.
+        // (The draft's text goes into the composer's editor, which holds the
+        // exact text the user goes on typing into.)
+        {
+            ServerToApp::Draft draft;
+            draft.id = QStringLiteral("s1");
+            draft.text = QStringLiteral("a draft");
+            draft.updatedAt = 1'700'000'020'000.0;
+            draft.files = { ChatFile { QStringLiteral("df1"), hostileText("draftfile"), 300 } };
+            app.send(wire::encodeJson(ServerToApp { draft }));
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::Error { hostileText("servererror"), std::nullopt } }));
+        }
+        if (!app.expectMarked("the draft and an error", { "draftfile", "servererror" }))
+            return;
+    }
+
+    // The find bar, the rename field, the sidebar's context menus, the usage
+    // popover and the confirmations: what each shows of the server's text is
+    // marked.
+    void noSheetShowsServerTextRaw()
+    {
+        HostileServerApp app;
+        if (!app.start())
+            return;
+        AppStore &store = app.store();
+        MainWindow *window = app.window;
+        ShellState &shell = window->shell();
+
+        // The find bar, searching the chat.
+        shell.find().open();
+        if (auto *bar = window->findChild<FindBar *>()) {
+            QTRY_VERIFY(bar->isVisible());
+            QTest::keyClicks(bar->field(), QStringLiteral("ma"));
+        }
+        if (!app.expectMarked("the find bar", { "prose" }))
+            return;
+        shell.find().close();
+
+        // A session's context menu and its folder's, as a right click opens
+        // them on the sidebar (each runs its own loop while it is up).
+        auto *list = window->findChild<SidebarListView *>();
+        QVERIFY(list);
+        const auto menuAt = [&](const QString &nameStart, const char *phase, const QList<const char *> &words) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            QRect rect;
+            for (int i = 0; node && i < node->childCount(); ++i) {
+                if (node->child(i)->text(QAccessible::Name).startsWith(nameStart))
+                    rect = node->child(i)->rect();
+            }
+            QVERIFY2(!rect.isEmpty(), phase);
+            bool opened = false;
+            QTimer::singleShot(0, list, [&] {
+                QWidget *menu = QApplication::activePopupWidget();
+                opened = menu != nullptr;
+                app.expectMarked(phase, words);
+                if (menu)
+                    menu->close();
+            });
+            const QPoint at = list->viewport()->mapFromGlobal(rect.center());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            QVERIFY2(opened, phase);
+        };
+        menuAt(hostileShown("title"), "a session's menu", { "folder" });
+        if (QTest::currentTestFailed())
+            return;
+        menuAt(hostileShown("folder"), "a folder's menu", { "folder" });
+        if (QTest::currentTestFailed())
+            return;
+
+        // The session renamed in place.
+        // (An editor, it holds the title as a rename would send it: without
+        // the characters that read otherwise than they are.)
+        QVERIFY(SessionActions::renameSelectedSession(store, shell));
+        QCOMPARE(shell.renameText(), QStringLiteral("titleexe.title make"));
+        if (!app.expectMarked("the rename field", {}))
+            return;
+        shell.cancelRenaming(&store);
+
+        // The usage popover of the composer's context ring.
+        {
+            ContextRing *ring = nullptr;
+            for (ContextRing *r : window->findChildren<ContextRing *>()) {
+                if (r->isVisible())
+                    ring = r;
+            }
+            QVERIFY(ring);
+            QTest::mouseClick(ring, Qt::LeftButton);
+            if (!app.expectMarked("the usage popover", {}))
+                return;
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+
+        // The confirmations that name sessions: removing them, and a start
+        // that bypasses permissions; then choosing sessions in the sidebar.
+        shell.setRemoveCandidates({ *store.state(QStringLiteral("s1")).info() });
+        if (!app.expectMarked("the remove confirmation", { "title" }))
+            return;
+        shell.setRemoveCandidates({});
+        shell.setBypassCandidate(*store.state(QStringLiteral("s1")).info());
+        if (!app.expectMarked("the bypass confirmation", {}))
+            return;
+        shell.setBypassCandidate(std::nullopt);
+        shell.setIsSelectingSessions(true);
+        if (!app.expectMarked("choosing sessions", { "title", "folder" }))
+            return;
+        shell.setIsSelectingSessions(false);
+
+        // The session's MCP servers and hooks, as the server lists them.
+        store.openMCPServers(QStringLiteral("s1"));
+        {
+            McpServerInfo mcp;
+            mcp.name = hostileText("mcpserver");
+            mcp.status = McpServerState::failed;
+            mcp.error = hostileText("mcperror");
+            mcp.toolCount = 3;
+            mcp.scope = hostileText("mcpscope");
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::McpServers { QStringLiteral("s1"), { mcp }, {} } }));
+        }
+        if (!app.expectMarked("the MCP servers sheet", { "mcpserver", "mcperror", "mcpscope" }))
+            return;
+        store.state(QStringLiteral("s1")).setMcp({});
+        store.openHooks(QStringLiteral("s1"));
+        {
+            HooksListingHook hook;
+            hook.matcher = hostileText("matcher");
+            hook.source = QStringLiteral("project");
+            hook.sourceLabel = hostileText("hooksource");
+            hook.type = QStringLiteral("command");
+            hook.displayText = hostileText("hookdisplay");
+            hook.commandText = hostileText("hookcommand");
+            hook.contentLabel = QStringLiteral("Command");
+            hook.statusMessage = hostileText("hookstatus");
+            HooksListing listing;
+            listing.events = { HooksListingEvent { hostileText("hookevent"), hostileText("hooksummary"), { hook } } };
+            listing.safeMode = HooksListingMode { hostileText("exithint") };
+            app.send(wire::encodeJson(ServerToApp { ServerToApp::HooksListing { QStringLiteral("s1"), listing } }));
+        }
+        if (!app.expectMarked("the hooks sheet", { "hookevent", "matcher", "hookdisplay" }))
+            return;
+        // The hook opened: its command and status.
+        {
+            QAbstractButton *row = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                for (QAbstractButton *button : top->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && button->objectName().startsWith(QLatin1String("hooks.row.")))
+                        row = button;
+                }
+            }
+            QVERIFY(row);
+            row->click();
+        }
+        if (!app.expectMarked("the hook's details", { "hookcommand", "hookstatus" }))
+            return;
     }
 };
 

@@ -527,6 +527,25 @@ Shown revealedMapped(const QString &text)
     return out;
 }
 
+QString withoutHidden(const QString &text)
+{
+    const Shown shown = revealedMapped(text);
+    if (shown.text == text)
+        return text;
+    // A character is kept where what shows of it is itself.
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype from = shown.starts.at(i);
+        const qsizetype to = shown.starts.at(i + units);
+        if (QStringView(shown.text).mid(from, to - from) == QStringView(text).mid(i, units))
+            out += QStringView(text).mid(i, units);
+        i += units;
+    }
+    return out;
+}
+
 Shown revealedProseMapped(const QString &text)
 {
     Shown out;

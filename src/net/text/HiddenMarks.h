@@ -65,6 +65,10 @@ struct Shown
 };
 [[nodiscard]] Shown revealedMapped(const QString &text);
 [[nodiscard]] Shown revealedProseMapped(const QString &text);
+// The text without the characters `revealed` would show as marks: a name as
+// it reads, for a field the user edits and sends back (what the field shows
+// is what is sent). Spelling stays, as it does in `revealed`.
+[[nodiscard]] QString withoutHidden(const QString &text);
 
 // A text from a peer revealed, then what is shown cut to `limit` units (and
 // "…") between two grapheme clusters (GraphemeCut), never inside a mark, a

@@ -1,6 +1,7 @@
 #include "store/app/SessionActions.h"
 
 #include "net/Clock.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/hub/ServerConnection.h"
@@ -9,8 +10,8 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
-#include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/SidebarPaging.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "store/sidebar/SessionBatchActions.h"
 #include "store/sidebar/SidebarCollapse.h"
 #include "store/sidebar/SidebarFoldStore.h"
@@ -44,8 +45,7 @@ Folds sidebarFolds(const AppStore &store)
             if (&connections[i]->store() != &store)
                 continue;
             const SidebarFoldStore &folds = hub->sidebarFolds();
-            return { folds.keys(store.entryID(), i == 0),
-                folds.contains(SidebarCollapse::kServer + store.entryID()) };
+            return { folds.keys(store.entryID(), i == 0), folds.contains(SidebarCollapse::kServer + store.entryID()) };
         }
     }
     return {};
@@ -221,7 +221,9 @@ bool renameSelectedSession(AppStore &store, ShellState &window)
     const std::optional<SessionInfo> s = selectedSession(store, window);
     if (!s || isEnded(*s) || store.isReadOnly())
         return false;
-    const QString title = SessionRowTitle::displayTitle(*s);
+    // The field shows what a rename sends: the title without the characters
+    // that would read otherwise than they are.
+    const QString title = HiddenMarks::withoutHidden(SessionRowTitle::displayTitle(*s));
     window.setRenameText(title == QLatin1String("New session") ? QString() : title);
     window.setRenamingSessionID(s->id);
     return true;

@@ -1,6 +1,7 @@
 #include "store/sidebar/QuickOpenModel.h"
 
 #include "net/text/HiddenMarks.h"
+#include "store/app/SessionRowTitle.h"
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
@@ -128,6 +129,11 @@ void tellSettingTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &inpu
 // do, else when each session started.
 void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
 {
+    // What each row shows as its name: a session's title cleaned, a folder's
+    // name, each marked (the app's own titles hold nothing to mark).
+    for (QuickOpenRow &row : rows)
+        row.name
+            = MarkedText::name(row.kind == QuickOpenKind::session ? SessionRowTitle::cleanTitle(row.title) : row.title);
     tellSettingTwinsApart(rows, input);
     QHash<QString, QList<qsizetype>> alike;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -302,17 +308,17 @@ QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
     }
     for (const QuickOpenInput::SettingsPageRow &page : input.settingsPages) {
         QuickOpenRow row { QStringLiteral("settings:") + page.id, QuickOpenKind::setting, page.title,
-            QStringLiteral("Settings"), false, { page.page } };
+            QStringLiteral("Settings"), false, { page.page }, {} };
         add(row, page.title, {});
     }
     for (const SettingsCatalogEntry &entry : input.settingsEntries) {
         QuickOpenRow row { QStringLiteral("setting:") + entry.id, QuickOpenKind::setting, entry.title,
-            QStringLiteral("Settings") + kDot + entry.pageTitle, false, { QuickOpenTarget::Setting { entry.id } } };
+            QStringLiteral("Settings") + kDot + entry.pageTitle, false, { QuickOpenTarget::Setting { entry.id } }, {} };
         add(row, entry.title, QStringList { entry.caption, entry.pageTitle } + entry.synonyms);
     }
     for (const QuickOpenInput::Command &command : input.commands) {
         QuickOpenRow row { QStringLiteral("command:") + command.name, QuickOpenKind::command, command.title,
-            command.shortcutText, false, { QuickOpenTarget::Command { command.name } } };
+            command.shortcutText, false, { QuickOpenTarget::Command { command.name } }, {} };
         add(row, command.title, {});
     }
 

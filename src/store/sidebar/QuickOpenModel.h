@@ -7,6 +7,7 @@
 // folder path, the server, else when a session started; for a setting, the
 // one it stands beside). Pure; rebuilt on every render.
 
+#include "net/text/MarkedText.h"
 #include "store/session/SessionKey.h"
 #include "store/settings/SettingsCatalog.h"
 #include "store/shell/window/QuickOpenTarget.h"
@@ -64,12 +65,14 @@ struct QuickOpenRow
 {
     QString id;
     QuickOpenKind kind = QuickOpenKind::session;
-    QString title; // as matched; the list makes it displayable
+    QString title; // as matched
     // As shown: names from a server with their hidden and direction-changing
     // characters marked, each kept to its own direction.
     QString detail;
     bool isArchived = false;
     QuickOpenTarget target;
+    // The title as the row shows it (a session's cleaned), marked.
+    MarkedText name;
     bool operator==(const QuickOpenRow &) const = default;
 };
 

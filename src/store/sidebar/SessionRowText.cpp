@@ -125,21 +125,20 @@ bool SessionRow::showsWaitingLine(const SessionInfo &info)
 }
 
 SessionRowText::SessionRowText(const SessionInfo &info, bool boardUpdate, double nowMs)
-    : title(HiddenMarks::revealed(SessionRow::displayTitle(info)))
-    , lines(SessionRow::lineTexts(info))
+    : title(MarkedText::name(SessionRow::displayTitle(info)))
     , isModelText(!isCompacting(info))
     , showsWaitingLine(SessionRow::showsWaitingLine(info))
-    , folderName(SidebarLayout::shownFolderName(info.cwd))
+    , folderName(MarkedText::name(SidebarLayout::folderName(info.cwd)))
     , hasBoardUpdate(boardUpdate)
 {
     if (info.routine)
-        routineName = HiddenMarks::revealed(SessionRow::cleanTitle(info.routine->name));
+        routineName = MarkedText::name(SessionRow::cleanTitle(info.routine->name));
     // The preview and progress are the server's prose: emoji stay whole,
     // every other hidden character shows as its mark.
-    for (QString &line : lines)
-        line = HiddenMarks::revealedProse(line);
+    for (const QString &line : SessionRow::lineTexts(info))
+        lines.append(MarkedText::prose(line));
     if (!lines.isEmpty())
-        spokenLine = lines.join(QStringLiteral(", "));
+        spokenLine = MarkedText::joined(lines, u", ").shown();
     refreshTime(info, nowMs);
 }
 
@@ -147,15 +146,15 @@ void SessionRowText::refreshTime(const SessionInfo &info, double nowMs)
 {
     time = SessionRow::relativeTime(info.updatedAt, nowMs);
     cacheText = CacheClock::listSpokenText(info, nowMs);
-    tooltip = folderName + QStringLiteral(" · ") + time;
+    tooltip = folderName.shown() + QStringLiteral(" · ") + time;
 }
 
 QString SessionRowText::accessibilityText(StatusLight light, const SessionInfo &session, bool isPinned) const
 {
-    QStringList parts { title };
+    QStringList parts { title.shown() };
     if (spokenLine)
         parts.append(*spokenLine);
-    parts.append(folderName);
+    parts.append(folderName.shown());
     parts.append(light.text(session).shown());
     parts.append(time);
     if (hasBoardUpdate)
@@ -163,7 +162,7 @@ QString SessionRowText::accessibilityText(StatusLight light, const SessionInfo &
     if (cacheText)
         parts.append(*cacheText);
     if (routineName)
-        parts.append(QStringLiteral("routine ") + *routineName);
+        parts.append(QStringLiteral("routine ") + routineName->shown());
     if (isPinned)
         parts.append(QStringLiteral("Pinned"));
     return parts.join(QStringLiteral(", "));

@@ -10,6 +10,7 @@
 //
 // Times are milliseconds since 1970, as the wire records carry them.
 
+#include "net/text/MarkedText.h"
 #include "store/sidebar/StatusLight.h"
 #include "wire/session/SessionInfo.h"
 
@@ -52,16 +53,18 @@ struct SessionRow
     static inline const QString kWritingSummary = QStringLiteral("Writing compact summary");
 };
 
+// The server's texts are marked (title, routine, lines, folder); the spoken
+// line and the tooltip are built of what those show.
 struct SessionRowText
 {
-    QString title;
-    std::optional<QString> routineName;
-    QStringList lines;
+    MarkedText title;
+    std::optional<MarkedText> routineName;
+    QList<MarkedText> lines;
     bool isModelText = true; // the lines are the session's own (Markdown) text
     bool showsWaitingLine = false;
     QString time;
     std::optional<QString> cacheText;
-    QString folderName;
+    MarkedText folderName;
     bool hasBoardUpdate = false;
     std::optional<QString> spokenLine;
     QString tooltip; // folder name · time

@@ -1,6 +1,5 @@
 #include "ui/composer/ComposerOptionsRow.h"
 
-#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/composer/CompactRules.h"
 #include "store/composer/ComposerModel.h"
@@ -19,6 +18,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/LookColor.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/MenuButtonAccess.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
@@ -111,7 +111,7 @@ QToolButton *plainButton(QWidget *parent, const QString &name)
 }
 
 // A symbol and, when labels show, a one-line text, 4 or 5 px apart.
-QWidget *symbolItem(QWidget *parent, const QString &name, const QString &symbol, int spacing, QLabel *&text)
+QWidget *symbolItem(QWidget *parent, const QString &name, const QString &symbol, int spacing, MarkedTextLabel *&text)
 {
     auto *item = new QWidget(parent);
     item->setObjectName(name);
@@ -127,7 +127,7 @@ QWidget *symbolItem(QWidget *parent, const QString &name, const QString &symbol,
     paintIcon();
     QObject::connect(&LookNotifier::instance(), &LookNotifier::changed, icon, paintIcon);
     layout->addWidget(icon);
-    text = new QLabel(item);
+    text = new MarkedTextLabel(item);
     text->setObjectName(name + QStringLiteral(".text"));
     followLookFont(text, TextStyle::callout);
     followLookColor(text, QPalette::WindowText, secondaryIn);
@@ -367,8 +367,9 @@ void ComposerOptionsRow::refresh()
             + (optionO.isEmpty() ? QString() : QStringLiteral(" (") + optionO + u')'));
 
     // Agent, host, worktree.
-    const QString agent = HiddenMarks::revealed(info->agent.value_or(QString()));
-    m_agentText->setText(
+    const MarkedText marked = MarkedText::name(info->agent.value_or(QString()));
+    const QString &agent = marked.shown();
+    m_agentText->setMarkedText(marked,
         m_agentText->fontMetrics().elidedText(agent, Qt::ElideRight, 160 - m_agentText->fontMetrics().height() - 5));
     m_agent->setAccessibleDescription(agent);
     hoverHelp(m_agent, QStringLiteral("Runs as agent ") + agent);

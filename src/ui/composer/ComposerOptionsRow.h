@@ -29,6 +29,7 @@ namespace halvery {
 class AppStore;
 class CompactButton;
 class EffortBars;
+class MarkedTextLabel;
 class SessionState;
 class ShellState;
 
@@ -81,14 +82,14 @@ private:
     QToolButton *m_effort = nullptr;
     EffortBars *m_effortBars = nullptr;
     QWidget *m_agent = nullptr;
-    QLabel *m_agentText = nullptr;
+    MarkedTextLabel *m_agentText = nullptr;
     QWidget *m_readOnly = nullptr;
-    QLabel *m_readOnlyText = nullptr;
+    MarkedTextLabel *m_readOnlyText = nullptr;
     QWidget *m_leftDivider = nullptr;
     QWidget *m_host = nullptr;
-    QLabel *m_hostText = nullptr;
+    MarkedTextLabel *m_hostText = nullptr;
     QWidget *m_worktree = nullptr;
-    QLabel *m_worktreeText = nullptr;
+    MarkedTextLabel *m_worktreeText = nullptr;
     QWidget *m_cacheClock = nullptr;
     QWidget *m_clockDivider = nullptr;
     QWidget *m_numbers = nullptr;

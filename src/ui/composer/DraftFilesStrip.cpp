@@ -50,7 +50,8 @@ void DraftFilesStrip::rebuild()
         const QString sessionID = m_id;
         const QString fileID = file.id;
         auto *chip = new FileChip(
-            file.name, file.size, file.file ? FileChipState::uploaded : FileChipState::uploading, m_disabled,
+            MarkedText::name(file.name), file.size, file.file ? FileChipState::uploaded : FileChipState::uploading,
+            m_disabled,
             [store, sessionID, fileID] {
                 if (store)
                     store->removeDraftFile(fileID, sessionID);

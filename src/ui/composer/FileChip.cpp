@@ -27,7 +27,7 @@ QColor secondary()
 }
 } // namespace
 
-FileChip::FileChip(QString name, qint64 size, FileChipState state, bool isRemoveDisabled,
+FileChip::FileChip(MarkedText name, qint64 size, FileChipState state, bool isRemoveDisabled,
     std::function<void()> onRemove, QWidget *parent)
     : QWidget(parent)
     , m_name(std::move(name))
@@ -35,7 +35,7 @@ FileChip::FileChip(QString name, qint64 size, FileChipState state, bool isRemove
     , m_state(state)
 {
     setObjectName(QStringLiteral("composer.draft-file"));
-    setAccessibleName(m_name + QStringLiteral(", ") + sizeText(m_size));
+    setAccessibleName(m_name.shown() + QStringLiteral(", ") + sizeText(m_size));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QFont caption = AppLook::current().font(TextStyle::caption);
     m_nameLabel = new QLabel(this);
@@ -44,13 +44,14 @@ FileChip::FileChip(QString name, qint64 size, FileChipState state, bool isRemove
     m_sizeLabel = new QLabel(sizeText(m_size), this);
     m_sizeLabel->setObjectName(QStringLiteral("composer.draft-file.size"));
     m_sizeLabel->setFont(caption);
-    followLookColor(m_sizeLabel, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
+    followLookColor(m_sizeLabel, QPalette::WindowText,
+        [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     if (onRemove) {
         m_remove = new KitButton(KitButton::Look::glyph, this);
         m_remove->setObjectName(QStringLiteral("composer.draft-file.remove"));
         m_remove->setSymbol(QStringLiteral("xmark.circle.fill"), 14);
         m_remove->setFrameSize(QSize(kRemove, kRemove));
-        m_remove->setAccessibleName(m_name + QStringLiteral(", remove"));
+        m_remove->setAccessibleName(m_name.shown() + QStringLiteral(", remove"));
         m_remove->setEnabled(!isRemoveDisabled);
         hoverHelp(m_remove, ButtonHelp::removeFile);
         connect(m_remove, &QAbstractButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
@@ -72,9 +73,9 @@ QString FileChip::shownName() const
 
 QSize FileChip::sizeHint() const
 {
-    const int nameWidth = m_nameLabel->fontMetrics().horizontalAdvance(m_name);
-    const int fixed
-        = kInset * 2 + kGlyph + kChipGap + kChipGap + m_sizeLabel->sizeHint().width() + (m_remove ? kChipGap + kRemove : 0);
+    const int nameWidth = m_nameLabel->fontMetrics().horizontalAdvance(m_name.shown());
+    const int fixed = kInset * 2 + kGlyph + kChipGap + kChipGap + m_sizeLabel->sizeHint().width()
+        + (m_remove ? kChipGap + kRemove : 0);
     const int text = std::max(m_nameLabel->sizeHint().height(), m_sizeLabel->sizeHint().height());
     const int height = std::max(kGlyph, text) + 2 * kInset;
     // A little slack: the name's advance is rounded.
@@ -92,8 +93,9 @@ void FileChip::place()
     const int w = width() > 0 ? width() : sizeHint().width();
     const int h = height() > 0 ? height() : sizeHint().height();
     const int sizeWidth = m_sizeLabel->sizeHint().width();
-    const int nameRoom = std::max(0, w - 2 * kInset - kGlyph - 2 * kChipGap - sizeWidth - (m_remove ? kChipGap + kRemove : 0));
-    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideMiddle, nameRoom));
+    const int nameRoom
+        = std::max(0, w - 2 * kInset - kGlyph - 2 * kChipGap - sizeWidth - (m_remove ? kChipGap + kRemove : 0));
+    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name.shown(), Qt::ElideMiddle, nameRoom));
     const int textHeight = std::max(m_nameLabel->sizeHint().height(), m_sizeLabel->sizeHint().height());
     int x = kInset + kGlyph + kChipGap;
     const int nameWidth = std::min(nameRoom, m_nameLabel->fontMetrics().horizontalAdvance(m_nameLabel->text()));
@@ -122,7 +124,7 @@ void FileChip::paintEvent(QPaintEvent *)
     painter.fillPath(path, AppPalette::color(PaletteColor::codeFill, AppLook::current().isDark()));
     const QRectF glyph(kInset, (height() - kGlyph) / 2.0, kGlyph, kGlyph);
     if (m_state == FileChipState::uploaded) {
-        Symbols::paint(painter, glyph, FileAttachment::symbolName(m_name), secondary());
+        Symbols::paint(painter, glyph, FileAttachment::symbolName(m_name.source()), secondary());
         return;
     }
     // A small spinner: twelve spokes, the newest darkest.

@@ -4,6 +4,8 @@
 // (shortened in the middle), its size, and a remove button when removable.
 // At most 220 px wide.
 
+#include "net/text/MarkedText.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -22,7 +24,8 @@ class FileChip final : public QWidget
 public:
     static constexpr int kMaxWidth = 220;
 
-    FileChip(QString name, qint64 size, FileChipState state, bool isRemoveDisabled, std::function<void()> onRemove,
+    // `name`: the file's name as the server or the picker gives it, marked.
+    FileChip(MarkedText name, qint64 size, FileChipState state, bool isRemoveDisabled, std::function<void()> onRemove,
         QWidget *parent = nullptr);
 
     // "1.2 MB": SI units, as file managers show file sizes.
@@ -40,7 +43,7 @@ protected:
 private:
     void place();
 
-    QString m_name;
+    MarkedText m_name;
     qint64 m_size;
     FileChipState m_state;
     QLabel *m_nameLabel = nullptr;

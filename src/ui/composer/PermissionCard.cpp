@@ -7,6 +7,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
@@ -177,9 +178,10 @@ void PermissionCard::refreshButtons()
 
 QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool secondary, std::optional<int> maxLines)
 {
-    // What the request asks shows its invisible controls as marks.
-    auto *label = new QLabel(HiddenMarks::revealed(text));
-    label->setTextFormat(Qt::PlainText);
+    // What the request asks shows its invisible controls as marks; a copy
+    // of it is the exact text.
+    auto *label = new MarkedTextLabel;
+    label->setMarkedText(MarkedText::name(text));
     label->setWordWrap(true);
     selectableByPointer(label);
     label->setFont(appFont(style));
@@ -206,18 +208,17 @@ QWidget *PermissionCard::makeHeader(const QString &symbol)
         Symbols::pixmap(symbol, QSizeF(size, size), AppPalette::color(PaletteColor::caution), devicePixelRatioF()));
     icon->setFixedSize(size, size);
     row->addWidget(icon);
-    const QString title = HiddenMarks::revealed(PermissionCardText::cardTitle(m_request.toolName, m_request.title));
-    auto *label = new QLabel(header);
+    const MarkedText title = MarkedText::name(PermissionCardText::cardTitle(m_request.toolName, m_request.title));
+    auto *label = new MarkedTextLabel(header);
     label->setObjectName(QStringLiteral("permission.title"));
-    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     // Selectable by the pointer, yet no control: a click on it leaves the
     // keyboard in the composer, and a screen reader reads it as text.
     selectableByPointer(label);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(40);
-    label->setText(title);
-    label->setToolTip(title);
+    label->setMarkedText(title);
+    label->setToolTip(title.shown());
     row->addWidget(label, 1);
     return header;
 }

@@ -1,10 +1,9 @@
 #include "ui/composer/SlashSuggestions.h"
 
 #include "net/Clock.h"
-#include "store/composer/SlashCompletion.h"
-#include "store/newsession/FolderPathDisplay.h"
 #include "net/text/GraphemeCut.h"
 #include "net/text/HiddenMarks.h"
+#include "store/composer/SlashCompletion.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RelativeDate.h"
@@ -143,7 +142,7 @@ std::optional<QString> SlashSuggestions::groupHeader(const QList<ComposerSuggest
 
 QString SlashSuggestions::shownHint(const QString &hint)
 {
-    return GraphemeCut::capped(hint, kMaxHintLength);
+    return GraphemeCut::capped(hint, ComposerSuggestion::kMaxHintLength);
 }
 
 double SlashSuggestions::listWidth() const
@@ -236,27 +235,25 @@ const SuggestionRowLayout &SlashSuggestions::rowLayout(qsizetype index) const
     return *item.layout;
 }
 
-// What a row paints comes from the server: each text shows what hides in it
-// as marks, as the row's accessible name reads it. Choosing a row inserts
-// the entry as it was sent.
+// What a row paints comes from the server: its entry's shown texts, marked
+// when the entry was made, as the row's accessible name reads them.
+// Choosing a row inserts the entry as it was sent.
 SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry) const
 {
-    using HiddenMarks::revealed;
     const double secondaryMin = listWidth() > 0 ? kSecondaryShare * listWidth() : 0;
     const QFont name = appFont(TextStyle::callout, FontWeight::semibold);
     const QFont monoName = appFont(TextStyle::callout, FontWeight::semibold, FontDesign::monospaced);
     const QFont detail = appFont(TextStyle::caption);
+    const ComposerSuggestion::Shown &shown = entry.shown();
     switch (entry.kind()) {
     case ComposerSuggestion::Kind::command: {
         const CommandInfo &command = *entry.command();
-        const CommandNameParts parts = splitCommandName(command.name);
         RowPiece title = RowPiece::label(QString(), monoName, RowInk::primary, Qt::ElideMiddle);
-        if (parts.nameSpace) {
-            const QString dimmed = QLatin1Char('/') + revealed(*parts.nameSpace) + QLatin1Char(':');
-            title.text = dimmed + revealed(parts.shortName);
-            title.dimPrefix = dimmed.size();
+        if (shown.prefix) {
+            title.text = shown.prefix->shown() + shown.name.shown();
+            title.dimPrefix = shown.prefix->shown().size();
         } else {
-            title.text = QLatin1Char('/') + revealed(command.name);
+            title.text = shown.name.shown();
         }
         RowPart namePart;
         namePart.priority = 2;
@@ -264,31 +261,27 @@ SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry
         QList<RowPart> rowParts { namePart };
         if (!command.argumentHint.isEmpty()) {
             RowPart hint;
-            hint.pieces = { RowPiece::label(revealed(shownHint(command.argumentHint)),
+            hint.pieces = { RowPiece::label(shown.hint.shown(),
                 appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced), RowInk::secondary) };
             rowParts.append(hint);
         }
         rowParts.append(
-            secondaryPart({ RowPiece::label(revealed(command.description), detail, RowInk::secondary) }, secondaryMin));
+            secondaryPart({ RowPiece::label(shown.detail.shown(), detail, RowInk::secondary) }, secondaryMin));
         return SuggestionRowLayout(rowParts);
     }
-    case ComposerSuggestion::Kind::folder: {
-        const FolderEntry &folder = *entry.folder();
-        return SuggestionRowLayout({ namePart(QStringLiteral("folder"), revealed(folder.name), monoName),
-            secondaryPart({ RowPiece::label(revealed(FolderPathDisplay::tilde(folder.path)), detail, RowInk::secondary,
-                              Qt::ElideLeft) },
-                secondaryMin) });
-    }
-    case ComposerSuggestion::Kind::file: {
-        const FolderFile &file = *entry.file();
-        return SuggestionRowLayout({ namePart(file.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"),
-                                         revealed(file.isDirectory ? file.name + QLatin1Char('/') : file.name), name),
+    case ComposerSuggestion::Kind::folder:
+        return SuggestionRowLayout({ namePart(QStringLiteral("folder"), shown.name.shown(), monoName),
             secondaryPart(
-                { RowPiece::label(revealed(file.path), detail, RowInk::secondary, Qt::ElideLeft) }, secondaryMin) });
-    }
+                { RowPiece::label(shown.detail.shown(), detail, RowInk::secondary, Qt::ElideLeft) }, secondaryMin) });
+    case ComposerSuggestion::Kind::file:
+        return SuggestionRowLayout(
+            { namePart(entry.file()->isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"), shown.name.shown(),
+                  name),
+                secondaryPart({ RowPiece::label(shown.detail.shown(), detail, RowInk::secondary, Qt::ElideLeft) },
+                    secondaryMin) });
     case ComposerSuggestion::Kind::agent: {
         const AgentEntry &agent = *entry.agent();
-        const SuggestionRow row { QStringLiteral("person.crop.square"), revealed(agent.name),
+        const SuggestionRow row { QStringLiteral("person.crop.square"), shown.name.shown(),
             agent.description.isEmpty() ? std::nullopt : std::optional<QString>(agent.description), 1, secondaryMin,
             true };
         return row.layout();
@@ -299,10 +292,8 @@ SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry
         dot.shrinks = false;
         RowPiece age = RowPiece::label(RelativeDate::named(session.at * 1000.0, m_now()), detail, RowInk::secondary);
         age.shrinks = false;
-        return SuggestionRowLayout({ namePart(QStringLiteral("text.bubble"), revealed(session.title), name),
-            secondaryPart({ RowPiece::label(revealed(FolderPathDisplay::tilde(session.folder)), detail,
-                                RowInk::secondary, Qt::ElideLeft),
-                              dot, age },
+        return SuggestionRowLayout({ namePart(QStringLiteral("text.bubble"), shown.name.shown(), name),
+            secondaryPart({ RowPiece::label(shown.detail.shown(), detail, RowInk::secondary, Qt::ElideLeft), dot, age },
                 secondaryMin, kSessionDetailSpacing) });
     }
     }

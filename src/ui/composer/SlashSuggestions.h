@@ -42,7 +42,7 @@ public:
     // The share of the list's width a row's secondary column gets at least.
     static constexpr double kSecondaryShare = 0.4;
     // An argument hint longer than this is cut to one less and "…".
-    static constexpr qsizetype kMaxHintLength = 16;
+    static constexpr qsizetype kMaxHintLength = ComposerSuggestion::kMaxHintLength;
 
     explicit SlashSuggestions(QWidget *parent = nullptr);
     ~SlashSuggestions() override;

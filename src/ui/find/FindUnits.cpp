@@ -89,23 +89,27 @@ public:
         case ChatItemKind::unknown:
             break;
         }
+        const bool fullText = item.kind == ChatItemKind::notice && item.showsFullText.value_or(false);
         NoticeHeading heading;
-        if (item.kind == ChatItemKind::notice && item.showsFullText.value_or(false)) {
-            heading.body = NoticeHeading::trimmedEnd(item.text);
-            heading.forcesOpen = true;
-        } else if (item.kind == ChatItemKind::notice) {
+        if (fullText)
+            heading = NoticeHeading::fullText(item.text);
+        else if (item.kind == ChatItemKind::notice)
             heading = NoticeHeading::of(item.text, item.isErrorNotice(), HiddenItemLabel::text(item));
-        } else {
+        else
             heading = NoticeHeading::of(item.text, false, std::nullopt);
+        // As the row shows it: a one-line notice its own title, hidden
+        // characters as marks; else the body's rendering, which the row shows
+        // (and lights matches in) once open. The closed row's summary lights
+        // none, so every match in the body opens the row.
+        if (heading.body.isEmpty()) {
+            if (heading.titleIsText)
+                units.append(chatUnit(chatKey(item.id), item.id, heading.title.shown(), reveal));
+            return;
         }
-        FindUnit unit = chatUnit(chatKey(item.id), item.id, item.text, reveal);
-        if (!heading.body.isEmpty()) {
-            unit.text = heading.body;
-            const qsizetype summary = heading.summary().size();
-            if (summary < heading.body.size()) {
-                unit.partialRevealOffset = summary;
-                unit.partialReveal = { FindRevealStep::chatItem(item.id) };
-            }
+        FindUnit unit = chatUnit(chatKey(item.id), item.id, m_markdown(heading.body), reveal);
+        if (!fullText) {
+            unit.partialRevealOffset = 0;
+            unit.partialReveal = { FindRevealStep::chatItem(item.id) };
         }
         units.append(std::move(unit));
     }

@@ -40,7 +40,9 @@ int rowLineHeight()
 AgentPickerList::AgentPickerList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
+    AccessibleRowList::install("halvery::AgentPickerList", QStringLiteral("Agents"));
     setObjectName(QStringLiteral("agentPickerList"));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AccessibleRowList::rowsChanged(this); });
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -90,10 +92,99 @@ void AgentPickerList::setContent(const QList<AgentGroup> &groups, const QString 
         items.append(empty);
     }
     m_items = std::move(items);
+    const bool moved = m_highlight != highlight;
     m_highlight = highlight;
     layoutItems();
     updateGeometry();
     viewport()->update();
+    AccessibleRowList::rowsChanged(this);
+    if (moved) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const Item &item = m_items.at(i);
+            if (item.kind != Item::Kind::header && item.kind != Item::Kind::empty && item.stop == m_highlight)
+                AccessibleRowList::currentChanged(this, QStringLiteral("row:%1").arg(i));
+        }
+    }
+}
+
+qsizetype AgentPickerList::indexOfRow(const QString &rowID) const
+{
+    if (!rowID.startsWith(QLatin1String("row:")))
+        return -1;
+    bool ok = false;
+    const qsizetype index = QStringView(rowID).mid(4).toLongLong(&ok);
+    return ok && index >= 0 && index < m_items.size() ? index : -1;
+}
+
+QStringList AgentPickerList::accessibleRowIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        ids << QStringLiteral("row:%1").arg(i);
+    return ids;
+}
+
+QString AgentPickerList::accessibleRowName(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const Item &item = m_items.at(index);
+    QStringList parts { item.title };
+    if (!item.description.isEmpty())
+        parts << item.description;
+    if (item.kind == Item::Kind::foldHeader)
+        parts << (item.count == 1 ? QStringLiteral("1 agent") : QStringLiteral("%1 agents").arg(item.count));
+    if (item.isCurrent)
+        parts << QStringLiteral("chosen");
+    return parts.join(QStringLiteral(", "));
+}
+
+QRect AgentPickerList::accessibleRowRect(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const Item &item = m_items.at(index);
+    return { kPadding, item.top - verticalScrollBar()->value(), viewport()->width() - 2 * kPadding, item.height };
+}
+
+std::optional<bool> AgentPickerList::accessibleRowExpanded(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0 || m_items.at(index).kind != Item::Kind::foldHeader)
+        return std::nullopt;
+    return m_items.at(index).isOpen;
+}
+
+std::optional<bool> AgentPickerList::accessibleRowCurrent(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return std::nullopt;
+    const Item &item = m_items.at(index);
+    if (item.kind == Item::Kind::header || item.kind == Item::Kind::empty)
+        return std::nullopt;
+    return item.stop == m_highlight;
+}
+
+bool AgentPickerList::accessibleRowIsHeading(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    return index >= 0 && m_items.at(index).kind == Item::Kind::header;
+}
+
+bool AgentPickerList::accessibleRowOpens(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    return index >= 0 && m_items.at(index).kind != Item::Kind::header && m_items.at(index).kind != Item::Kind::empty;
+}
+
+void AgentPickerList::accessibleRowOpen(const QString &rowID)
+{
+    if (accessibleRowOpens(rowID))
+        Q_EMIT picked(m_items.at(indexOfRow(rowID)).stop);
 }
 
 void AgentPickerList::layoutItems()

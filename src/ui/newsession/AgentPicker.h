@@ -8,6 +8,7 @@
 // the popover alone. The choice goes to the window's shell state.
 
 #include "store/newsession/AgentGroups.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
@@ -27,8 +28,9 @@ class ShellState;
 class SidebarSearchField;
 
 // The popover's list, painted from per-row layouts measured once per
-// content and font.
-class AgentPickerList final : public QAbstractScrollArea
+// content and font; read by assistive technology row by row (an agent by its
+// name and description, a group by its title), a press picking the row.
+class AgentPickerList final : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -61,6 +63,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // AccessibleRows: the rows by their places ("row:<index>").
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return indexOfRow(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowExpanded(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowIsHeading(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
 Q_SIGNALS:
     void picked(const AgentPickerStop &stop);
 
@@ -72,6 +86,7 @@ protected:
 private:
     void layoutItems();
     void updateScrollBar();
+    [[nodiscard]] qsizetype indexOfRow(const QString &rowID) const;
 
     QList<Item> m_items;
     AgentPickerStop m_highlight;

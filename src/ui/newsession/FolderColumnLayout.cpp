@@ -1,6 +1,5 @@
 #include "ui/newsession/FolderColumnLayout.h"
 
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/RowChrome.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
@@ -63,6 +62,13 @@ QString tryAgainText()
 }
 
 } // namespace
+
+void FolderColumnRow::setFolder(const FolderEntry &entry)
+{
+    folder = entry;
+    name = MarkedText::name(entry.name);
+    path = MarkedText::name(entry.path);
+}
 
 QString FolderColumnRow::measureKey() const
 {
@@ -238,7 +244,7 @@ QList<QRectF> FolderColumnLayout::crumbRects(const FolderColumnRow &row, const Q
     const QFontMetrics chevron(m_fonts.caption2);
     for (qsizetype i = row.crumbs.size() - 1; i >= 0; --i) {
         const bool current = i == row.crumbs.size() - 1;
-        const double w = (current ? bold : regular).horizontalAdvance(HiddenMarks::revealed(row.crumbs[i])) + 4;
+        const double w = (current ? bold : regular).horizontalAdvance(row.crumbs[i].shown()) + 4;
         x -= w;
         rects[i] = QRectF(x, rect.top(), w, rect.height());
         x -= 4 + chevron.height() * 0.6 + 4;
@@ -357,13 +363,13 @@ void FolderColumnLayout::paint(
         p.setFont(m_fonts.body);
         p.setPen(primary(dark));
         p.drawText(QRect(x, inner.top(), w, bodyLine), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(m_fonts.body).elidedText(HiddenMarks::revealed(row.folder.name), Qt::ElideRight, w));
+            QFontMetrics(m_fonts.body).elidedText(row.name.shown(), Qt::ElideRight, w));
         if (row.showsPath) {
             p.setFont(m_fonts.caption);
             p.setPen(secondary(dark));
             p.drawText(QRect(x, inner.top() + bodyLine + 1, w, lineHeight(m_fonts.caption)),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(m_fonts.caption).elidedText(HiddenMarks::revealed(row.folder.path), Qt::ElideLeft, w));
+                QFontMetrics(m_fonts.caption).elidedText(row.path.shown(), Qt::ElideLeft, w));
         }
         break;
     }
@@ -415,7 +421,7 @@ void FolderColumnLayout::paint(
             }
             p.setFont(current ? m_fonts.bodySemibold : m_fonts.body);
             p.setPen(primary(dark));
-            p.drawText(crumbs[i], Qt::AlignCenter, HiddenMarks::revealed(row.crumbs[i]));
+            p.drawText(crumbs[i], Qt::AlignCenter, row.crumbs[i].shown());
         }
         break;
     }

@@ -6,6 +6,7 @@
 // browser's path bar. Rows are values rebuilt from the sheet's state; the
 // column keeps their measured heights per width.
 
+#include "net/text/MarkedText.h"
 #include "store/newsession/NewSessionKeyboard.h"
 #include "wire/server/FolderEntry.h"
 
@@ -28,6 +29,9 @@ struct FolderColumnRow
     QString subtitle;
     QString symbol;
     FolderEntry folder;
+    // folder: its name and path as the row shows them, marked.
+    MarkedText name;
+    MarkedText path;
     bool showsPath = false;
     bool showsChevron = false;
     bool isSelected = false;
@@ -36,9 +40,12 @@ struct FolderColumnRow
     bool isError = false; // caption in red
     bool showsSpinner = false; // header of a listing under way
     // pathBar: the crumbs, "~" first; the last is the current folder.
-    QStringList crumbs;
+    QList<MarkedText> crumbs;
 
     bool operator==(const FolderColumnRow &) const = default;
+
+    // The folder of a folder row, with its shown name and path.
+    void setFolder(const FolderEntry &entry);
 
     // What the row's height depends on besides the width.
     [[nodiscard]] QString measureKey() const;

@@ -1,6 +1,5 @@
 #include "ui/newsession/FolderColumnView.h"
 
-#include "net/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
@@ -229,9 +228,9 @@ QString FolderColumnView::accessibleRowName(const QString &rowID) const
         parts << QStringLiteral("Loading");
         break;
     case FolderColumnRow::Kind::folder:
-        parts << HiddenMarks::revealed(row.folder.name);
+        parts << row.name.shown();
         if (row.showsPath)
-            parts << HiddenMarks::revealed(row.folder.path);
+            parts << row.path.shown();
         if (row.folder.isGitRepo)
             parts << QStringLiteral("git");
         if (row.isSelected)
@@ -243,10 +242,7 @@ QString FolderColumnView::accessibleRowName(const QString &rowID) const
         parts << row.title;
         break;
     case FolderColumnRow::Kind::pathBar: {
-        QStringList crumbs;
-        for (const QString &crumb : row.crumbs)
-            crumbs << HiddenMarks::revealed(crumb);
-        parts << QStringLiteral("Folder ") + crumbs.join(QStringLiteral(" / "));
+        parts << QStringLiteral("Folder ") + shownTexts(row.crumbs).join(QStringLiteral(" / "));
         break;
     }
     }
@@ -325,8 +321,8 @@ QList<AccessibleRowPart> FolderColumnView::accessibleRowParts(const QString &row
             AccessibleRowPart crumb;
             crumb.identifier = QStringLiteral("crumb:%1").arg(level);
             // The home folder's crumb shows "~": it is read as what it stands for.
-            crumb.name = row.crumbs[level] == QLatin1String("~") ? QStringLiteral("Home")
-                                                                 : HiddenMarks::revealed(row.crumbs[level]);
+            crumb.name = row.crumbs[level].source() == QLatin1String("~") ? QStringLiteral("Home")
+                                                                          : row.crumbs[level].shown();
             crumb.kind = AccessibleRowPart::Kind::button;
             crumb.actionName = QAccessibleActionInterface::pressAction();
             if (level < crumbRects.size())

@@ -6,6 +6,8 @@
 #include "store/composer/ModelEffortChoices.h"
 #include "store/newsession/LaunchChoices.h"
 #include "ui/kit/LaunchOptionRow.h"
+#include "ui/kit/MarkedTextLabel.h"
+#include "ui/kit/PointerSelectable.h"
 #include "ui/kit/RetryErrorRow.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -24,7 +26,8 @@ namespace halvery {
 
 namespace {
 
-const QString kBypassNote = QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts");
+const QString kBypassNote
+    = QStringLiteral("Bypass runs every tool without asking; the app shows no permission prompts");
 const QString kBoardNote = QStringLiteral("Off: sessions here start without the board; replies come in the chat.");
 const QString kReadOnlyNote = QStringLiteral("Edit these in folder-options.json in the server's state folder");
 
@@ -231,8 +234,7 @@ void FolderOptionsForm::build()
     if (m_usesFormSections) {
         layout->addStretch();
         layout->addLayout(saveRow);
-    }
-    else
+    } else
         form->addLayout(saveRow);
 
     // Every control writes one property of the loaded model.
@@ -406,9 +408,17 @@ void FolderOptionsForm::refresh()
             box->setVisible(list && !list->isEmpty());
             if (!list)
                 return;
+            // The server's paths and arguments, marked, each on one line cut
+            // in its middle to the column's width.
             for (const QString &value : *list) {
-                QLabel *line = formCaption(value, TextTone::secondary, box, false);
+                auto *line = new MarkedTextLabel(box);
+                selectableByPointer(line);
                 line->setFont(appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced));
+                line->setElideMode(Qt::ElideMiddle);
+                line->setMarkedText(MarkedText::name(value));
+                setTone(line, TextTone::secondary);
+                connect(&LookNotifier::instance(), &LookNotifier::changed, line,
+                    [line] { setTone(line, TextTone::secondary); });
                 values->addWidget(line);
             }
         };

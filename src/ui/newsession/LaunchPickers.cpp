@@ -102,6 +102,9 @@ LaunchPickers::LaunchPickers(ShellState &shell, FolderDefaultsModel &defaults, F
     agentRow->addContent(m_agent);
     m_agentCaption = formCaption(QString(), TextTone::secondary, agentRow);
     m_agentCaption->setObjectName(QStringLiteral("newSessionAgentCaption"));
+    // A description with a word longer than the column wraps within it,
+    // the word cut at the column's edge, rather than widening the column.
+    m_agentCaption->setSizePolicy(QSizePolicy::Ignored, m_agentCaption->sizePolicy().verticalPolicy());
     agentRow->addContent(m_agentCaption);
     layout->addWidget(agentRow);
     // Each row's label and its button report their frames under their names.

@@ -11,6 +11,7 @@
 #include "store/shell/ShellState.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/LookColor.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/newsession/AgentPicker.h"
@@ -166,10 +167,12 @@ void NewSessionDetail::build()
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(2);
-    m_name = new QLabel(header);
+    m_name = new MarkedTextLabel(header);
     m_name->setObjectName(QStringLiteral("newSessionFolderName"));
     m_name->setFont(appFont(TextStyle::headline));
     selectableByPointer(m_name);
+    // A long name is cut to the column rather than widening it.
+    m_name->setElideMode(Qt::ElideRight);
     headerLayout->addWidget(m_name);
     auto *path = new HeadElidedLabel(header);
     path->setObjectName(QStringLiteral("newSessionFolderPath"));
@@ -288,7 +291,7 @@ void NewSessionDetail::follow()
     }
     m_stack->setCurrentWidget(m_page);
     // The server's names for the folder, hidden characters as marks.
-    m_name->setText(MarkedText::name(folder->name).shown());
+    m_name->setMarkedText(MarkedText::name(folder->name));
     static_cast<HeadElidedLabel *>(m_pathLabel)->setFullText(MarkedText::name(folder->path).shown());
     if (m_path == path)
         return;

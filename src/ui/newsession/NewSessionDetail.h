@@ -30,6 +30,7 @@ class FolderAgentsModel;
 class FolderDefaultsModel;
 class FolderOptionsForm;
 class LaunchPickers;
+class MarkedTextLabel;
 class PastSessionsList;
 class ShellState;
 class WorkspaceAPI;
@@ -86,7 +87,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QWidget *m_placeholder = nullptr;
     QScrollArea *m_page = nullptr;
-    QLabel *m_name = nullptr;
+    MarkedTextLabel *m_name = nullptr;
     QLabel *m_pathLabel = nullptr;
     LaunchPickers *m_pickers = nullptr;
     QToolButton *m_disclosure = nullptr;

@@ -75,7 +75,7 @@ void NewSessionSheet::rebuildRows()
         Row row;
         row.kind = Row::Kind::folder;
         row.stop = stop;
-        row.folder = folder;
+        row.setFolder(folder);
         row.showsPath = showsPath;
         row.showsChevron = showsChevron;
         row.isSelected = selected;
@@ -121,9 +121,9 @@ void NewSessionSheet::rebuildRows()
     rows.append(header(QStringLiteral("Browse"), m_browser->isLoading()));
     Row bar;
     bar.kind = Row::Kind::pathBar;
-    bar.crumbs.append(QStringLiteral("~"));
+    bar.crumbs.append(MarkedText(u"~"));
     for (const FolderEntry &folder : m_browser->trail())
-        bar.crumbs.append(folder.name);
+        bar.crumbs.append(MarkedText::name(folder.name));
     if (!m_browser->trail().isEmpty()) {
         bar.stop = NewSessionStop::pathBar(m_browser->currentPath());
         bar.isFocused = focused == bar.stop;

@@ -88,6 +88,7 @@ PastSessionRows::PastSessionRows(Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
 {
+    AccessibleRowList::install("halvery::PastSessionRows", QStringLiteral("Past sessions"));
     setObjectName(QStringLiteral("pastSessionRows"));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -120,6 +121,7 @@ void PastSessionRows::setRows(
     m_measuredWidth = -1;
     updateGeometry();
     update();
+    AccessibleRowList::rowsChanged(this);
 }
 
 void PastSessionRows::measure(int width) const
@@ -286,6 +288,7 @@ void PastSessionRows::keyPressEvent(QKeyEvent *event)
             const int step = event->key() == Qt::Key_Up ? -1 : 1;
             m_focused = m_focused < 0 ? 0 : std::clamp(m_focused + step, 0, int(m_rows.size()) - 1);
             update();
+            AccessibleRowList::currentChanged(this, m_rows[m_focused].session.sessionId);
         }
         return;
     case Qt::Key_Return:
@@ -296,6 +299,56 @@ void PastSessionRows::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+int PastSessionRows::indexOfRow(const QString &rowID) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].session.sessionId == rowID)
+            return i;
+    }
+    return -1;
+}
+
+QStringList PastSessionRows::accessibleRowIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        ids << row.session.sessionId;
+    return ids;
+}
+
+QString PastSessionRows::accessibleRowName(const QString &rowID) const
+{
+    // As the row reads: its title, then the open note or the time, and the
+    // badge of a session started outside the app.
+    const int index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const Row &row = m_rows[index];
+    QStringList parts { row.title.shown(), row.detail };
+    if (!row.session.isOpen && !row.session.isApp)
+        parts << QStringLiteral("Terminal");
+    if (row.isResuming)
+        parts << QStringLiteral("resuming");
+    return parts.join(QStringLiteral(", "));
+}
+
+std::optional<bool> PastSessionRows::accessibleRowCurrent(const QString &rowID) const
+{
+    return m_focused >= 0 && m_focused < m_rows.size() && m_rows[m_focused].session.sessionId == rowID;
+}
+
+bool PastSessionRows::accessibleRowOpens(const QString &rowID) const
+{
+    const int index = indexOfRow(rowID);
+    return index >= 0 && !m_rows[index].isDisabled;
+}
+
+void PastSessionRows::accessibleRowOpen(const QString &rowID)
+{
+    press(indexOfRow(rowID));
 }
 
 void PastSessionRows::focusOutEvent(QFocusEvent *event)

@@ -10,6 +10,7 @@
 // sessions and read-only stores never resume.
 
 #include "net/text/MarkedText.h"
+#include "ui/kit/list/AccessibleRows.h"
 #include "wire/server/FolderEntry.h"
 
 #include <QtCore/QPointer>
@@ -30,8 +31,9 @@ class RetryErrorRow;
 class ShellState;
 class WorkspaceAPI;
 
-// The painted rows.
-class PastSessionRows final : public QWidget
+// The painted rows, read by assistive technology row by row: each named by
+// its title and what it says under it, opened (resumed) by its press.
+class PastSessionRows final : public QWidget, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -67,6 +69,16 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+    // AccessibleRows: the rows by their sessions' ids.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return indexOfRow(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(indexOfRow(rowID)); }
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
 Q_SIGNALS:
     void pressed(const PastSession &session);
 
@@ -81,6 +93,7 @@ protected:
 private:
     void measure(int width) const;
     void press(int index);
+    [[nodiscard]] int indexOfRow(const QString &rowID) const;
 
     Clock &m_clock;
     QList<Row> m_rows;

@@ -1,7 +1,5 @@
 #include "ui/quickopen/QuickOpenList.h"
 
-#include "store/app/SessionRowTitle.h"
-#include "net/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/QuietScrollBar.h"
@@ -28,17 +26,14 @@ constexpr double kHintSpacing = 8;
 SuggestionRow suggestion(const QuickOpenRow &row)
 {
     SuggestionRow out;
-    out.name = row.title;
+    out.name = row.name.shown();
     out.description = row.detail;
     switch (row.kind) {
     case QuickOpenKind::session:
-        // Titles and folders come from a server: their hidden characters show.
         out.icon = QStringLiteral("text.bubble");
-        out.name = HiddenMarks::revealed(SessionRowTitle::cleanTitle(row.title));
         break;
     case QuickOpenKind::folder:
         out.icon = QStringLiteral("folder");
-        out.name = HiddenMarks::revealed(row.title);
         break;
     case QuickOpenKind::setting:
         out.icon = QStringLiteral("gearshape");

@@ -21,13 +21,20 @@ namespace {
 
 constexpr double kBadgeGap = 6;
 
-QLabel *textLabel(QWidget *parent, const QString &name, bool selectable)
+QLabel *textLabel(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    if (selectable)
-        selectableByPointer(label);
+    return label;
+}
+
+// A part the user may select, whose copy is the exact text.
+MarkedTextLabel *markedLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new MarkedTextLabel(parent);
+    label->setObjectName(name);
+    selectableByPointer(label);
     return label;
 }
 
@@ -42,11 +49,11 @@ SessionTitleLine::SessionTitleLine(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
     , m_badge(new StatusBadgeView(this))
-    , m_titleLabel(textLabel(this, QStringLiteral("session.title"), true))
-    , m_folderDot(textLabel(this, QStringLiteral("session.title.folderDot"), false))
-    , m_folderLabel(textLabel(this, QStringLiteral("session.title.folder"), true))
-    , m_agentDot(textLabel(this, QStringLiteral("session.title.agentDot"), false))
-    , m_agentLabel(textLabel(this, QStringLiteral("session.title.agent"), true))
+    , m_titleLabel(markedLabel(this, QStringLiteral("session.title")))
+    , m_folderDot(textLabel(this, QStringLiteral("session.title.folderDot")))
+    , m_folderLabel(markedLabel(this, QStringLiteral("session.title.folder")))
+    , m_agentDot(textLabel(this, QStringLiteral("session.title.agentDot")))
+    , m_agentLabel(markedLabel(this, QStringLiteral("session.title.agent")))
 {
     applyLook();
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
@@ -66,7 +73,8 @@ void SessionTitleLine::applyLook()
 {
     const AppLook &look = AppLook::current();
     const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, look.isDark());
-    for (QLabel *label : { m_titleLabel, m_folderDot, m_folderLabel, m_agentDot, m_agentLabel }) {
+    for (QLabel *label :
+        std::initializer_list<QLabel *> { m_titleLabel, m_folderDot, m_folderLabel, m_agentDot, m_agentLabel }) {
         label->setFont(look.font(TextStyle::headline));
         if (label == m_titleLabel || label == m_folderDot)
             continue; // the window's own text colour
@@ -102,8 +110,9 @@ void SessionTitleLine::setSession(const SessionInfo &session)
     // Each character that would make the title or folder read otherwise
     // shows as a mark; each part is laid out on its own, so no direction
     // runs from one into the next.
-    m_title = HiddenMarks::revealed(SessionRowTitle::displayTitle(session));
-    m_folder = SidebarLayout::shownFolderName(session.cwd);
+    m_title = MarkedText::name(SessionRowTitle::displayTitle(session));
+    m_folder = MarkedText::name(SidebarLayout::folderName(session.cwd));
+    m_agent = MarkedText::name(session.agent.value_or(QString()));
     const bool showsStatus = session.status != SessionStatus::ended && !session.finishedAt;
     m_showsStatus = showsStatus;
     m_badge->setVisible(showsStatus);
@@ -114,7 +123,7 @@ void SessionTitleLine::setSession(const SessionInfo &session)
     const QString path = HiddenMarks::revealed(session.cwd);
     m_folderLabel->setToolTip(path);
     m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + path);
-    const QString agent = HiddenMarks::revealed(session.agent.value_or(QString()));
+    const QString &agent = m_agent.shown();
     m_agentLabel->setToolTip(QStringLiteral("Runs as agent ") + agent);
     m_agentLabel->setAccessibleName(QStringLiteral("Agent ") + agent);
     updateGeometry();
@@ -136,7 +145,7 @@ QString SessionTitleLine::spokenText() const
     QStringList parts;
     if (showsBadge() && !m_badge->accessibleName().isEmpty())
         parts.append(m_badge->accessibleName());
-    parts.append(m_title);
+    parts.append(m_title.shown());
     if (!m_folderLabel->isHidden())
         parts.append(m_folderLabel->accessibleName());
     if (!m_agentLabel->isHidden())
@@ -146,7 +155,7 @@ QString SessionTitleLine::spokenText() const
 
 double SessionTitleLine::titleNatural() const
 {
-    double width = advance(m_titleLabel, m_title);
+    double width = advance(m_titleLabel, m_title.shown());
     if (showsBadge())
         width += m_badge->sizeHint().width() + kBadgeGap;
     return std::ceil(width);
@@ -154,15 +163,15 @@ double SessionTitleLine::titleNatural() const
 
 double SessionTitleLine::folderNatural() const
 {
-    return std::ceil(advance(m_folderDot, m_folderDot->text()) + kPartSpacing + advance(m_folderLabel, m_folder));
+    return std::ceil(
+        advance(m_folderDot, m_folderDot->text()) + kPartSpacing + advance(m_folderLabel, m_folder.shown()));
 }
 
 std::optional<double> SessionTitleLine::agentNatural() const
 {
     if (!titleParts(m_session).contains(Part::agent))
         return std::nullopt;
-    return std::ceil(advance(m_agentDot, m_agentDot->text()) + kPartSpacing
-        + advance(m_agentLabel, HiddenMarks::revealed(*m_session.agent)));
+    return std::ceil(advance(m_agentDot, m_agentDot->text()) + kPartSpacing + advance(m_agentLabel, m_agent.shown()));
 }
 
 QSize SessionTitleLine::sizeHint() const
@@ -214,7 +223,8 @@ void SessionTitleLine::relayout()
         titleRoom -= x;
     }
     titleRoom = std::max(0.0, titleRoom);
-    m_titleLabel->setText(QFontMetricsF(m_titleLabel->font()).elidedText(m_title, Qt::ElideRight, titleRoom));
+    m_titleLabel->setMarkedText(
+        m_title, QFontMetricsF(m_titleLabel->font()).elidedText(m_title.shown(), Qt::ElideRight, titleRoom));
     place(m_titleLabel, x, titleRoom);
     x = title + kPartSpacing;
 
@@ -224,7 +234,8 @@ void SessionTitleLine::relayout()
         const double dot = advance(m_folderDot, m_folderDot->text());
         place(m_folderDot, x, dot);
         const double room = std::max(0.0, folder - dot - kPartSpacing);
-        m_folderLabel->setText(QFontMetricsF(m_folderLabel->font()).elidedText(m_folder, Qt::ElideMiddle, room));
+        m_folderLabel->setMarkedText(
+            m_folder, QFontMetricsF(m_folderLabel->font()).elidedText(m_folder.shown(), Qt::ElideMiddle, room));
         place(m_folderLabel, x + dot + kPartSpacing, room);
         x += folder + kPartSpacing;
     }
@@ -235,8 +246,8 @@ void SessionTitleLine::relayout()
         const double dot = advance(m_agentDot, m_agentDot->text());
         place(m_agentDot, x, dot);
         const double room = std::max(0.0, *agent - dot - kPartSpacing);
-        m_agentLabel->setText(QFontMetricsF(m_agentLabel->font())
-                                  .elidedText(HiddenMarks::revealed(*m_session.agent), Qt::ElideRight, room));
+        m_agentLabel->setMarkedText(
+            m_agent, QFontMetricsF(m_agentLabel->font()).elidedText(m_agent.shown(), Qt::ElideRight, room));
         place(m_agentLabel, x + dot + kPartSpacing, room);
     }
 }

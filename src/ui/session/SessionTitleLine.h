@@ -6,6 +6,7 @@
 // the first whose natural width fits, each part at most its cap wide (title
 // 320, folder 140, agent 160); the title gives up width first.
 
+#include "ui/kit/MarkedTextLabel.h"
 #include "wire/session/SessionInfo.h"
 
 #include <QtCore/QList>
@@ -63,14 +64,15 @@ private:
 
     QPointer<AppStore> m_store;
     SessionInfo m_session;
-    QString m_title;
-    QString m_folder;
+    MarkedText m_title;
+    MarkedText m_folder;
+    MarkedText m_agent;
     StatusBadgeView *m_badge;
-    QLabel *m_titleLabel;
+    MarkedTextLabel *m_titleLabel;
     QLabel *m_folderDot;
-    QLabel *m_folderLabel;
+    MarkedTextLabel *m_folderLabel;
     QLabel *m_agentDot;
-    QLabel *m_agentLabel;
+    MarkedTextLabel *m_agentLabel;
     int m_layout = 1;
     bool m_showsStatus = false;
 };

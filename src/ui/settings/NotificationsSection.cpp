@@ -6,6 +6,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/prefs/AppPreferences.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
@@ -14,7 +15,6 @@
 #include "ui/sheets/SheetParts.h"
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -30,48 +30,6 @@ namespace halvery {
 
 namespace {
 const QList<qint64> kStandardDelays { 0, 1, 5, 10, 15, 30, 60 };
-
-// A folder's path on one line: whole when it fits, else cut in its middle
-// ("…") with the whole path as its tooltip. However long the path, the label
-// asks for no more width than the page has, so the page stays within its
-// window.
-class FolderPathLabel final : public QLabel
-{
-public:
-    FolderPathLabel(const QString &path, QWidget *parent)
-        : QLabel(path, parent)
-        , m_path(path)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            elide();
-    }
-
-private:
-    void elide()
-    {
-        const QString shown
-            = QFontMetricsF(font()).elidedText(m_path, Qt::ElideMiddle, std::max(0, contentsRect().width()));
-        setToolTip(shown == m_path ? QString() : m_path);
-        if (shown != text())
-            setText(shown);
-    }
-
-    QString m_path;
-};
 } // namespace
 
 QList<qint64> NotificationsSection::waitingNotifyChoices(qint64 current)
@@ -303,10 +261,14 @@ void NotificationsSection::syncFolders()
             auto *toggle = new QCheckBox(line);
             toggle->setObjectName(QStringLiteral("muted-folder.toggle"));
             toggle->setProperty("folderPath", path);
-            // The folder comes from the server: its hidden characters show as marks.
-            const QString shownPath = HiddenMarks::revealed(FolderPathDisplay::tilde(path));
-            toggle->setAccessibleName(shownPath);
-            auto *label = new FolderPathLabel(shownPath, line);
+            // The folder comes from the server: its hidden characters show as
+            // marks. However long, the path asks for no more width than the
+            // page has (cut in its middle), so the page stays within its window.
+            const MarkedText shownPath = MarkedText::name(FolderPathDisplay::tilde(path));
+            toggle->setAccessibleName(shownPath.shown());
+            auto *label = new MarkedTextLabel(line);
+            label->setElideMode(Qt::ElideMiddle);
+            label->setMarkedText(shownPath);
             label->setObjectName(QStringLiteral("muted-folder.label"));
             selectableByPointer(label);
             row->addWidget(toggle);

@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/PointerSelectable.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/markdown/MarkdownText.h"
@@ -27,15 +28,16 @@ QColor systemColor(SystemColor which)
 }
 
 // One hook's line: chevron, matcher, the hook's text (cut at the tail) and
-// its caption at the trailing edge. The whole line is the button.
+// its caption at the trailing edge. The whole line is the button. The
+// server's texts show their hidden characters as marks.
 class HookRowButton : public QAbstractButton
 {
 public:
     HookRowButton(const HooksListingHook &hook, bool expanded, QWidget *parent)
         : QAbstractButton(parent)
-        , m_matcher(hook.matcher)
-        , m_text(hook.displayText)
-        , m_caption(hook.caption())
+        , m_matcher(MarkedText::name(hook.matcher).shown())
+        , m_text(MarkedText::prose(hook.displayText).shown())
+        , m_caption(MarkedText::name(hook.caption()).shown())
         , m_expanded(expanded)
         , m_dimmed(hook.disabled)
     {
@@ -100,7 +102,14 @@ public:
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 6, 10, 6);
-        QLabel *text = SheetParts::caption(command, true, this);
+        // Every hidden character of the command shows; a copy is the command.
+        auto *text = new MarkedTextLabel(this);
+        text->setMarkedText(MarkedText::command(command));
+        text->setWordWrap(true);
+        QPalette palette = text->palette();
+        palette.setColor(
+            QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
+        text->setPalette(palette);
         text->setObjectName(QStringLiteral("hooks.command"));
         text->setFont(appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced));
         selectableByPointer(text);
@@ -165,7 +174,7 @@ QWidget *HooksSheet::makeDetails(const HooksListingHook &hook)
     auto *column = new QVBoxLayout(details);
     column->setContentsMargins(24, 0, 0, 4);
     column->setSpacing(4);
-    column->addWidget(SheetParts::caption(hook.contentLabel, true, details));
+    column->addWidget(SheetParts::caption(MarkedText::name(hook.contentLabel).shown(), true, details));
     if (hook.type == QLatin1String("command")) {
         column->addWidget(new CommandBox(hook.commandText, details));
     } else {
@@ -175,7 +184,7 @@ QWidget *HooksSheet::makeDetails(const HooksListingHook &hook)
         markdown->setTone(MarkdownTextTone::standard);
         column->addWidget(markdown);
     }
-    column->addWidget(SheetParts::caption(hook.type, true, details));
+    column->addWidget(SheetParts::caption(MarkedText::name(hook.type).shown(), true, details));
     if (const auto timeout = hook.timeoutText()) {
         QLabel *label = SheetParts::caption(*timeout, true, details);
         label->setObjectName(QStringLiteral("hooks.timeout"));
@@ -183,7 +192,7 @@ QWidget *HooksSheet::makeDetails(const HooksListingHook &hook)
     }
     for (const std::optional<QString> &extra : { hook.condition, hook.statusMessage }) {
         if (extra)
-            column->addWidget(SheetParts::caption(*extra, true, details));
+            column->addWidget(SheetParts::caption(MarkedText::prose(*extra).shown(), true, details));
     }
     return details;
 }
@@ -224,15 +233,16 @@ void HooksSheet::refresh()
     const std::optional<QString> banner = hooks.listing ? bannerText(*hooks.listing) : std::nullopt;
     m_bannerInset->setVisible(banner.has_value());
     if (banner) {
-        m_banner->setText(*banner);
-        m_banner->setAnnouncement(*banner);
+        const QString shown = MarkedText::prose(*banner).shown();
+        m_banner->setText(shown);
+        m_banner->setAnnouncement(shown);
     }
 
     QVBoxLayout *rows = m_form->reset();
     QWidget *column = m_form->column();
     if (hooks.listing) {
         if (hooks.failure)
-            rows->addWidget(new SheetErrorText(*hooks.failure, column));
+            rows->addWidget(new SheetErrorText(MarkedText::prose(*hooks.failure).shown(), column));
         if (hooks.listing->events.isEmpty()) {
             rows->addWidget(
                 SheetParts::emptyContent(QStringLiteral("No Hooks"), QStringLiteral("arrow.triangle.branch"),
@@ -244,10 +254,10 @@ void HooksSheet::refresh()
             auto *stack = new QVBoxLayout(section);
             stack->setContentsMargins(0, 4, 0, 4);
             stack->setSpacing(4);
-            QLabel *name = SheetParts::caption(event.name, false, section);
+            QLabel *name = SheetParts::caption(MarkedText::name(event.name).shown(), false, section);
             name->setFont(appFont(TextStyle::caption, FontWeight::bold));
             stack->addWidget(name);
-            stack->addWidget(SheetParts::caption(event.summary, true, section));
+            stack->addWidget(SheetParts::caption(MarkedText::prose(event.summary).shown(), true, section));
             auto *group = new SheetGroup(section);
             for (qsizetype i = 0; i < event.hooks.size(); ++i)
                 group->rows()->addWidget(makeRow(event, i, hooks.expandedRow == rowID(event.name, i)));
@@ -256,7 +266,7 @@ void HooksSheet::refresh()
         }
     } else if (hooks.failure) {
         rows->addWidget(SheetParts::retryRow(
-            *hooks.failure,
+            MarkedText::prose(*hooks.failure).shown(),
             [this] {
                 if (m_store)
                     m_store->openHooks(m_id);

@@ -1,5 +1,6 @@
 #include "ui/sheets/MCPServersSheet.h"
 
+#include "net/text/MarkedText.h"
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/KitButton.h"
@@ -161,7 +162,8 @@ QWidget *MCPServersSheet::makeRow(const McpServerInfo &server, const MCPServersS
     auto *dot = new ServerDot(light, row);
     dot->setObjectName(QStringLiteral("mcp.dot"));
     line->addWidget(dot);
-    QLabel *name = SheetParts::caption(server.name, false, row, true);
+    // The server's names, scopes and errors show their hidden characters as marks.
+    QLabel *name = SheetParts::caption(MarkedText::name(server.name).shown(), false, row, true);
     name->setObjectName(QStringLiteral("mcp.name"));
     selectableByPointer(name);
     line->addWidget(name);
@@ -194,12 +196,12 @@ QWidget *MCPServersSheet::makeRow(const McpServerInfo &server, const MCPServersS
         line->addWidget(slot);
     }
     column->addLayout(line);
-    column->addWidget(SheetParts::caption(caption(server), true, row));
+    column->addWidget(SheetParts::caption(MarkedText::name(caption(server)).shown(), true, row));
     const std::optional<QString> error = mcp.reconnectErrors.contains(server.name)
         ? std::optional<QString>(mcp.reconnectErrors.value(server.name))
         : server.error;
     if (error) {
-        auto *text = new SheetErrorText(*error, row);
+        auto *text = new SheetErrorText(MarkedText::prose(*error).shown(), row);
         text->setObjectName(QStringLiteral("mcp.error"));
         text->setWordWrap(true);
         column->addWidget(text);
@@ -217,7 +219,7 @@ void MCPServersSheet::refresh()
     QWidget *column = m_form->column();
     if (mcp.servers) {
         if (mcp.failure)
-            rows->addWidget(new SheetErrorText(*mcp.failure, column));
+            rows->addWidget(new SheetErrorText(MarkedText::prose(*mcp.failure).shown(), column));
         if (mcp.servers->isEmpty()) {
             rows->addWidget(SheetParts::emptyContent(QStringLiteral("No MCP Servers"), QStringLiteral("server.rack"),
                 QStringLiteral("This session has no MCP servers configured."), column));
@@ -229,7 +231,7 @@ void MCPServersSheet::refresh()
         }
     } else if (mcp.failure) {
         rows->addWidget(SheetParts::retryRow(
-            *mcp.failure,
+            MarkedText::prose(*mcp.failure).shown(),
             [this] {
                 if (m_store)
                     m_store->refreshMCPServers(m_id);

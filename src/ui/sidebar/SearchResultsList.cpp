@@ -33,14 +33,6 @@ namespace {
 
 constexpr double kGroupInset = 10;
 
-QString groupTitle(const SessionSearchGroup &g)
-{
-    if (!g.session)
-        return HiddenMarks::revealed(g.key.session.left(8));
-    const QString title = SessionRow::cleanTitle(g.session->title);
-    return title.isEmpty() ? SidebarLayout::shownFolderName(g.session->cwd) : HiddenMarks::revealed(title);
-}
-
 QString kindSymbol(ConversationSearchHitKind kind)
 {
     switch (kind) {
@@ -258,10 +250,10 @@ SearchResultsList::Shown SearchResultsList::shown(qsizetype index) const
         break;
     case Row::Kind::header: {
         const SessionSearchGroup &g = groups[row.group];
-        out.text = groupTitle(g);
+        out.text = g.title.shown();
         QStringList detail;
-        if (g.session)
-            detail << HiddenMarks::isolatedName(SidebarLayout::folderName(g.session->cwd));
+        if (!g.folder.isEmpty())
+            detail << g.folder.shown();
         if (m_hub.connections().size() > 1) {
             for (ServerConnection *c : m_hub.connections()) {
                 if (c->store().entryID() == g.key.server)

@@ -1,5 +1,6 @@
 #include "ui/sidebar/SessionMenuActions.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
 #include "store/composer/CompactRuns.h"
@@ -39,7 +40,9 @@ void startRename(const SessionInfo &session, AppStore &store, ShellState &shell)
         target = store.select(session.id, shell);
     if (!target)
         return;
-    const QString title = SessionRow::displayTitle(session);
+    // The field shows what a rename sends: the title without the characters
+    // that would read otherwise than they are.
+    const QString title = HiddenMarks::withoutHidden(SessionRow::displayTitle(session));
     target->setRenameText(title == SessionRow::kNewSession ? QString() : title);
     target->setRenamingSessionID(session.id);
 }

@@ -293,21 +293,21 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     // A routine's session is usually titled by the routine: the name then
     // says nothing more and is left out.
     if (text.routineName && !inCard
-        && text.routineName->trimmed().compare(text.title.trimmed(), Qt::CaseInsensitive) != 0)
-        routine = *text.routineName;
+        && text.routineName->shown().trimmed().compare(text.title.shown().trimmed(), Qt::CaseInsensitive) != 0)
+        routine = text.routineName->shown();
     const QFontMetricsF bodyFm(metrics.body);
     const QFontMetricsF captionFm(metrics.caption);
     // The title keeps its room first; the routine name takes what is left
     // (at most 120) and goes when too little is.
     const double room = std::max(0.0, trailingEdge - x);
-    const double titleNatural = bodyFm.horizontalAdvance(text.title) + 1;
+    const double titleNatural = bodyFm.horizontalAdvance(text.title.shown()) + 1;
     double routineW = routine.isEmpty() ? 0 : std::min(captionFm.horizontalAdvance(routine) + 1, 120.0);
     routineW = std::min(routineW, std::max(0.0, room - titleNatural - 8));
     if (routineW < kMinRoutineNameWidth)
         routineW = 0;
     const double titleRoom = std::max(0.0, room - (routineW > 0 ? routineW + 8 : 0));
     const double titleW = std::min(titleRoom, titleNatural);
-    drawText(p, QRectF(x, titleLine.top(), titleW, titleH), text.title, metrics.body,
+    drawText(p, QRectF(x, titleLine.top(), titleW, titleH), text.title.shown(), metrics.body,
         isLive ? label(state.isDark) : tertiary(state.isDark));
     if (routineW > 0)
         drawText(p, QRectF(x + titleW + 8, titleLine.top(), routineW, titleH), routine, metrics.caption,
@@ -318,7 +318,8 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     const QColor lineInk = text.showsWaitingLine && text.isModelText
         ? AppPalette::color(PaletteColor::amber, state.isDark)
         : secondary(state.isDark);
-    for (const QString &line : text.lines) {
+    for (const MarkedText &marked : text.lines) {
+        const QString &line = marked.shown();
         const QRectF lineRect(left + kLineIndent, y, right - left - kLineIndent, metrics.captionLine);
         // Model text is Markdown; the compaction status texts are plain.
         if (text.isModelText)

@@ -1,6 +1,5 @@
 #include "ui/tools/ToolRunRow.h"
 
-#include "net/text/HiddenMarks.h"
 #include "ui/tools/ToolDisplayName.h"
 #include "wire/chat/ChatItem.h"
 
@@ -22,7 +21,7 @@ QList<const ChatItem *> shownItems(const QList<ChatItem> &items)
 
 } // namespace
 
-std::optional<QString> ToolRunRow::summary(const QList<ChatItem> &items)
+std::optional<MarkedText> ToolRunRow::summary(const QList<ChatItem> &items)
 {
     // Counted in place: every row's height estimate asks for it.
     const ChatItem *first = nullptr;
@@ -39,7 +38,7 @@ std::optional<QString> ToolRunRow::summary(const QList<ChatItem> &items)
     const RunSummary &run = *first->runSummary;
     if (run.callCount != shown)
         return std::nullopt;
-    return HiddenMarks::revealed(run.text);
+    return MarkedText::name(run.text);
 }
 
 QString ToolRunRow::toolName(const ChatItem &item)
@@ -63,21 +62,21 @@ QString ToolRunRow::toolName(const ChatItem &item)
     return result.isEmpty() ? QStringLiteral("tool") : result;
 }
 
-QString ToolRunRow::namesSummary(const QList<ChatItem> &items, qsizetype shown)
+MarkedText ToolRunRow::namesSummary(const QList<ChatItem> &items, qsizetype shown)
 {
-    QStringList names;
+    QList<MarkedText> names;
     QSet<QString> seen;
     for (const ChatItem *item : shownItems(items)) {
         const QString name = toolName(*item);
         if (!seen.contains(name)) {
             seen.insert(name);
-            names.append(HiddenMarks::isolatedName(name));
+            names.append(MarkedText::isolatedName(name));
         }
     }
     const qsizetype count = std::max<qsizetype>(shown, 0);
-    QString text = names.mid(0, count).join(QStringLiteral(", "));
+    MarkedText text = MarkedText::joined(names.mid(0, count), u", ");
     if (names.size() > count)
-        text += QStringLiteral(" +") + QString::number(names.size() - count);
+        text += MarkedText::name(QStringLiteral(" +") + QString::number(names.size() - count));
     return text;
 }
 

@@ -77,13 +77,13 @@ void ToolRunRowCell::entryChanged()
     m_symbol = m_hasError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("wrench.and.screwdriver");
     m_countText = ToolRunRow::countText(items);
     m_summary = ToolRunRow::summary(items);
-    m_names = m_summary ? QString() : ToolRunRow::namesSummary(items, 2);
+    m_names = m_summary ? MarkedText() : ToolRunRow::namesSummary(items, 2);
     m_summaryText = ChatTextElement();
     if (m_summary) {
         const QColor color = m_hasError ? ChatCellStyle::color(env, PaletteColor::errorText)
                                         : ChatCellStyle::color(env, SystemColor::label);
-        m_summaryText.setText(ChatCellStyle::plain(*m_summary, m_font, color));
-        m_summaryText.setMatches(env.findHighlight.textMatches(*m_summary, ChatRowParts::findKey(m_runID)));
+        m_summaryText.setText(ChatCellStyle::plain(m_summary->shown(), m_font, color));
+        m_summaryText.setMatches(env.findHighlight.textMatches(m_summary->shown(), ChatRowParts::findKey(m_runID)));
     }
     m_footer = row ? row->cost.footer : std::nullopt;
 
@@ -101,8 +101,7 @@ void ToolRunRowCell::entryChanged()
             NoticeLine notice;
             notice.itemID = first.id;
             if (first.showsFullText.value_or(false))
-                notice.heading
-                    = NoticeHeading { QString(), false, NoticeHeading::trimmedEnd(first.text), std::nullopt, true };
+                notice.heading = NoticeHeading::fullText(first.text);
             else
                 notice.heading = NoticeHeading::of(first.text, first.isErrorNotice(), HiddenItemLabel::text(first));
             notice.toggles = notice.heading.forcesOpen || !notice.heading.body.isEmpty();
@@ -202,8 +201,8 @@ double ToolRunRowCell::layOutContent(double width)
     const double spinnerRoom = m_isRunning ? kRunSpinnerSide + kRunHeaderSpacing : 0;
     m_namesRect = QRectF();
     if (!m_names.isEmpty()) {
-        const double w
-            = std::min(std::ceil(metrics.horizontalAdvance(m_names)), std::max(0.0, header.right() - spinnerRoom - x));
+        const double w = std::min(
+            std::ceil(metrics.horizontalAdvance(m_names.shown())), std::max(0.0, header.right() - spinnerRoom - x));
         m_namesRect = QRectF(x, header.top(), w, header.height());
         x = m_namesRect.right() + kRunHeaderSpacing;
     }
@@ -220,7 +219,7 @@ QList<ChatRowCell::Button> ToolRunRowCell::ownButtons() const
     for (const NoticeLine &notice : m_notices) {
         if (notice.toggles)
             out << Button { notice.layout.headerRow,
-                notice.heading.title.isEmpty() ? notice.heading.summary() : notice.heading.title,
+                (notice.heading.title.isEmpty() ? notice.heading.summary() : notice.heading.title).shown(),
                 ButtonHelpText::text(ButtonHelp::toolCallHeader), true };
     }
     return out;
@@ -268,7 +267,7 @@ QList<const ChatTextElement *> ToolRunRowCell::ownTexts() const
 
 QString ToolRunRowCell::accessibilityLabel() const
 {
-    return m_countText + QStringLiteral(": ") + m_summary.value_or(m_names);
+    return m_countText + QStringLiteral(": ") + m_summary.value_or(m_names).shown();
 }
 
 QStringList ToolRunRowCell::noticeIDs() const
@@ -296,7 +295,7 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
     if (!m_namesRect.isNull()) {
         painter.setPen(muted);
         painter.drawText(m_namesRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            metrics.elidedText(m_names, Qt::ElideRight, m_namesRect.width()));
+            metrics.elidedText(m_names.shown(), Qt::ElideRight, m_namesRect.width()));
     }
     if (!m_spinner.isNull()) {
         painter.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap));
@@ -323,7 +322,7 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
         double x = icon.right() + kRunHeaderSpacing;
         if (!notice.heading.title.isEmpty()) {
             const QString title
-                = metrics.elidedText(notice.heading.title, Qt::ElideRight, std::max(0.0, h.right() - x));
+                = metrics.elidedText(notice.heading.title.shown(), Qt::ElideRight, std::max(0.0, h.right() - x));
             painter.setPen(secondary);
             painter.drawText(QRectF(x, h.top(), h.right() - x, h.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
             x += metrics.horizontalAdvance(title) + kRunHeaderSpacing;
@@ -331,7 +330,7 @@ void ToolRunRowCell::paint(QPainter &painter, double nowMs, const Selection &sel
         if (!notice.isOpen && x < h.right() - 8) {
             painter.setPen(muted);
             painter.drawText(QRectF(x, h.top(), h.right() - x, h.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(notice.heading.summary(), Qt::ElideRight, h.right() - x));
+                metrics.elidedText(notice.heading.summary().shown(), Qt::ElideRight, h.right() - x));
         }
         painter.restore();
         if (notice.body) {

@@ -38,8 +38,8 @@ public:
     [[nodiscard]] bool isRunning() const { return m_isRunning; }
     [[nodiscard]] const QString &countText() const { return m_countText; }
     // The names summary, empty when the server's summary shows.
-    [[nodiscard]] const QString &namesText() const { return m_names; }
-    [[nodiscard]] const std::optional<QString> &summary() const { return m_summary; }
+    [[nodiscard]] const QString &namesText() const { return m_names.shown(); }
+    [[nodiscard]] const std::optional<MarkedText> &summary() const { return m_summary; }
     [[nodiscard]] const QString &symbol() const { return m_symbol; }
     [[nodiscard]] QString accessibilityLabel() const;
     // The header's hint: what a press does to the run.
@@ -83,8 +83,8 @@ private:
     bool m_isRunning = false;
     QString m_symbol;
     QString m_countText;
-    QString m_names;
-    std::optional<QString> m_summary;
+    MarkedText m_names;
+    std::optional<MarkedText> m_summary;
     ChatTextElement m_summaryText;
     std::optional<ChatCardFooter> m_footer;
     QStringList m_footerLines;

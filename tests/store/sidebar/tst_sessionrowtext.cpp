@@ -224,7 +224,7 @@ private Q_SLOTS:
         SessionRowTextCache cache;
         SessionInfo s = live(QStringLiteral("s"), QStringLiteral("/p"));
         const double minute = std::floor(kRowTextNow / 60'000) * 60'000; // a minute boundary
-        QCOMPARE(cache.text(s, false, minute + 1000).title, QStringLiteral("Title s"));
+        QCOMPARE(cache.text(s, false, minute + 1000).title.shown(), QStringLiteral("Title s"));
         QCOMPARE(cache.recomputeCount(), 1);
         (void)cache.text(s, false, minute + 59'900);
         QCOMPARE(cache.recomputeCount(), 1); // same minute, same record
@@ -233,7 +233,7 @@ private Q_SLOTS:
         (void)cache.text(s, true, minute + 60'200);
         QCOMPARE(cache.recomputeCount(), 3); // the board flag
         s.preview = QStringLiteral("new");
-        QCOMPARE(cache.text(s, true, minute + 60'300).lines, QStringList { QStringLiteral("new") });
+        QCOMPARE(cache.text(s, true, minute + 60'300).lines, QList<MarkedText> { MarkedText(u"new") });
         QCOMPARE(cache.recomputeCount(), 4); // the record
         (void)cache.text(live(QStringLiteral("t"), QStringLiteral("/p")), false, minute + 60'300);
         QCOMPARE(cache.size(), 2);

@@ -70,10 +70,12 @@ private Q_SLOTS:
         // The run's own id is never among the full results; an item without a call is skipped.
         QTest::newRow("run") << runRow(
             "run", { toolItem("a1", QString("ok")), chatItem("x", ChatItemKind::notice), toolItem("a2", std::nullopt) })
-                             << true << QStringList { "run", "a1", "x", "a2" } << QStringList { "a1", "x", "a2" } << true;
+                             << true << QStringList { "run", "a1", "x", "a2" } << QStringList { "a1", "x", "a2" }
+                             << true;
         QTest::newRow("run, all done") << runRow(
             "run", { toolItem("a1", QString("ok")), chatItem("x", ChatItemKind::tool) })
-                                       << true << QStringList { "run", "a1", "x" } << QStringList { "a1", "x" } << false;
+                                       << true << QStringList { "run", "a1", "x" } << QStringList { "a1", "x" }
+                                       << false;
         QTest::newRow("subagent") << subagentRow(toolItem("s1", std::nullopt)) << true << QStringList {}
                                   << QStringList {} << false;
     }
@@ -324,8 +326,8 @@ private Q_SLOTS:
         QList<ChatItem> calls { toolItem("1", QString("ok"), 0, "Bash"), toolItem("2", QString("ok"), 0, "Read"),
             toolItem("3", QString("ok"), 0, "Bash"), toolItem("4", QString("ok"), 0, "mcp__srv__list_items"),
             toolItem("5", QString("ok"), 0, "Grep"), toolItem("6", QString("ok"), 0, "Glob") };
-        QCOMPARE(ToolRunRow::namesSummary(calls, 2), QStringLiteral("Bash, Read +3"));
-        QCOMPARE(ToolRunRow::namesSummary(calls.mid(0, 1) + calls.mid(2, 1), 2), QStringLiteral("Bash"));
+        QCOMPARE(ToolRunRow::namesSummary(calls, 2).shown(), QStringLiteral("Bash, Read +3"));
+        QCOMPARE(ToolRunRow::namesSummary(calls.mid(0, 1) + calls.mid(2, 1), 2).shown(), QStringLiteral("Bash"));
         QVERIFY(ToolRunRow::toolName(calls[3]).at(0).isUpper());
         QCOMPARE(ToolRunRow::toolName(chatItem("x", ChatItemKind::tool)), QStringLiteral("tool"));
         // A subagent call without a tool record is named by its agent, never "tool".
@@ -345,10 +347,10 @@ private Q_SLOTS:
 
         QList<ChatItem> summarised = calls.mid(0, 4);
         summarised[0].runSummary = RunSummary { QStringLiteral("Looked around"), 3 };
-        QCOMPARE(ToolRunRow::summary(summarised), std::optional<QString>());
+        QCOMPARE(ToolRunRow::summary(summarised), std::optional<MarkedText>());
         summarised.removeLast();
-        QCOMPARE(
-            ToolRunRow::summary(summarised + QList<ChatItem> { reminder }), std::optional<QString>("Looked around"));
+        QCOMPARE(ToolRunRow::summary(summarised + QList<ChatItem> { reminder }),
+            std::optional<MarkedText>(u"Looked around"));
 
         QCOMPARE(ChatRows::countedText("Updated the board", 1), QStringLiteral("Updated the board"));
         QCOMPARE(ChatRows::countedText("Updated the board", 2), QStringLiteral("Updated the board 2x"));
@@ -361,18 +363,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("title");
-        QTest::newRow("read") << "Read" << R"({"file_path":"/home/u/a.ts"})" << "Read /home/u/a.ts";
-        QTest::newRow("edit") << "Edit" << R"({"file_path":"src/config.ts","old_string":"a"})" << "Edit src/config.ts";
-        QTest::newRow("grep in a folder") << "Grep" << R"({"pattern":"TODO","path":"src"})" << "Grep TODO in src";
-        QTest::newRow("glob") << "Glob" << R"({"pattern":"**/*.cpp"})" << "Glob **/*.cpp";
-        QTest::newRow("bash") << "Bash" << R"({"command":"npm test","description":"Run"})" << "Bash: npm test";
-        QTest::newRow("subagent") << "Task" << R"({"subagent_type":"Explore","description":"Find the tests"})"
+        QTest::newRow("read") << "Read"
+                              << R"({"file_path":"/home/u/a.ts"})"
+                              << "Read /home/u/a.ts";
+        QTest::newRow("edit") << "Edit"
+                              << R"({"file_path":"src/config.ts","old_string":"a"})"
+                              << "Edit src/config.ts";
+        QTest::newRow("grep in a folder") << "Grep"
+                                          << R"({"pattern":"TODO","path":"src"})"
+                                          << "Grep TODO in src";
+        QTest::newRow("glob") << "Glob"
+                              << R"({"pattern":"**/*.cpp"})"
+                              << "Glob **/*.cpp";
+        QTest::newRow("bash") << "Bash"
+                              << R"({"command":"npm test","description":"Run"})"
+                              << "Bash: npm test";
+        QTest::newRow("subagent") << "Task"
+                                  << R"({"subagent_type":"Explore","description":"Find the tests"})"
                                   << "Explore: Find the tests";
-        QTest::newRow("agent without a type") << "Agent" << R"({"prompt":"Look  around\nnow"})"
+        QTest::newRow("agent without a type") << "Agent"
+                                              << R"({"prompt":"Look  around\nnow"})"
                                               << "Agent: Look around now";
-        QTest::newRow("web") << "WebFetch" << R"({"url":"https://example.com"})" << "WebFetch https://example.com";
-        QTest::newRow("read without input") << "Read" << "not json" << "Read";
-        QTest::newRow("unknown tool") << "mcp__github__list_issues" << "{}" << "List issues";
+        QTest::newRow("web") << "WebFetch"
+                             << R"({"url":"https://example.com"})"
+                             << "WebFetch https://example.com";
+        QTest::newRow("read without input") << "Read"
+                                            << "not json"
+                                            << "Read";
+        QTest::newRow("unknown tool") << "mcp__github__list_issues"
+                                      << "{}"
+                                      << "List issues";
     }
     void headerTitles()
     {

@@ -63,8 +63,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, isError);
         QFETCH(std::optional<QString>, label);
-        const NoticeHeading heading = NoticeHeading::of(text, isError, label);
-        QTEST(heading.title, "title");
+        const NoticeHeading heading
+            = NoticeHeading::of(text, isError, label ? std::optional(MarkedText::name(*label)) : std::nullopt);
+        QTEST(heading.title.shown(), "title");
         QTEST(heading.titleIsText, "titleIsText");
         QTEST(heading.body, "body");
         QTEST(heading.estimatedTokensText, "estimate");
@@ -73,8 +74,9 @@ private Q_SLOTS:
 
     void summary()
     {
-        QCOMPARE((NoticeHeading { "t", false, "first\nsecond", {}, false }).summary(), QStringLiteral("first"));
-        QCOMPARE(NoticeHeading {}.summary(), QString());
+        QCOMPARE(
+            (NoticeHeading { u"t", false, "first\nsecond", {}, false }).summary().shown(), QStringLiteral("first"));
+        QCOMPARE(NoticeHeading {}.summary().shown(), QString());
     }
 
     void estimates_data()
@@ -140,7 +142,8 @@ private Q_SLOTS:
         ChatItem item = chatItem("h", ChatItemKind::notice);
         item.hidden = kind;
         item.attachmentType = attachmentType;
-        QTEST(HiddenItemLabel::text(item), "label");
+        const std::optional<MarkedText> shown = HiddenItemLabel::text(item);
+        QTEST(shown ? std::optional(shown->shown()) : std::nullopt, "label");
     }
 };
 

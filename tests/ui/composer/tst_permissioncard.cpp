@@ -30,6 +30,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtGui/QClipboard>
 #include <QtGui/QShortcut>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -273,6 +274,16 @@ private Q_SLOTS:
         QCOMPARE(text(&card, "permission.inputText"), shown);
         // The request answered is the one received.
         QCOMPARE(card.request().input, input);
+        // Selected and copied, the command is the one that runs, not its marks.
+        auto *label = card.findChild<QLabel *>(QStringLiteral("permission.inputText"));
+        QVERIFY(label);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+        label->setSelection(0, int(label->text().size()));
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), command);
     }
 
     void togglesFollowTheRequestIdentity()

@@ -10,6 +10,7 @@
 #include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LineEditFrameStyle.h"
+#include "ui/kit/MarkedTextLabel.h"
 #include "ui/kit/MenuSnapshot.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SmallViews.h"
@@ -65,6 +66,54 @@ class KitTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A selectable marked label shows the marks and copies the exact text
+    // behind what is selected: by its copy key, by its menu's Copy and as
+    // the primary selection a drag leaves.
+    void markedLabelCopiesTheExactText_data()
+    {
+        QTest::addColumn<MarkedText>("text");
+        QTest::addColumn<QString>("selected"); // of what is shown
+        QTest::addColumn<QString>("copied");
+        const MarkedText override = MarkedText::name(QStringLiteral("li\u202Eht.exe"));
+        QTest::newRow("all") << override << QStringLiteral("li\u27E8U+202E\u27E9ht.exe")
+                             << QStringLiteral("li\u202Eht.exe");
+        QTest::newRow("the mark") << override << QStringLiteral("\u27E8U+202E\u27E9") << QStringLiteral("\u202E");
+        QTest::newRow("after the mark") << override << QStringLiteral("ht.exe") << QStringLiteral("ht.exe");
+        QTest::newRow("across the mark") << override << QStringLiteral("i\u27E8U+202E\u27E9h")
+                                         << QStringLiteral("i\u202Eh");
+        QTest::newRow("a run") << MarkedText::prose(QStringLiteral("a\u200B\u200B\u200Bb"))
+                               << QStringLiteral("\u27E8U+200B \u00D7 3\u27E9b")
+                               << QStringLiteral("\u200B\u200B\u200Bb");
+        QTest::newRow("isolated") << MarkedText::isolatedName(QStringLiteral("\u05D0\u200Bb"))
+                                  << QStringLiteral("\u27E8U+200B\u27E9b") << QStringLiteral("\u200Bb");
+    }
+    void markedLabelCopiesTheExactText()
+    {
+        QFETCH(MarkedText, text);
+        QFETCH(QString, selected);
+        QFETCH(QString, copied);
+        MarkedTextLabel label;
+        label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label.setMarkedText(text);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QCOMPARE(label.text(), text.shown());
+        const qsizetype at = text.shown().indexOf(selected);
+        QVERIFY(at >= 0);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(1, label.height() / 2));
+        label.setSelection(int(at), int(selected.size()));
+        QCOMPARE(label.selectedText(), selected);
+        QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QCOMPARE(label.selectedSource(), copied);
+        // Cut to its room, it copies the whole text.
+        label.setMarkedText(text, text.shown().left(2) + u'\u2026');
+        label.setSelection(0, 3);
+        QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text.source());
+    }
+
     void pressedLook_data()
     {
         QTest::addColumn<int>("look");

@@ -25,6 +25,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -487,6 +488,108 @@ private Q_SLOTS:
             QVERIFY(TestSessionServer::waitFor([&] { return !s.shell.showsNewSession(); }));
             QCOMPARE(s.starts.last().value("resume").toString(), QStringLiteral("p1"));
             QVERIFY(s.shell.pendingOpen());
+        }
+    }
+
+    // A screen reader reads each past session and each agent by what its row
+    // shows, and its press does what a click does: resume, pick.
+    void rowsSpeak()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        stock(s);
+        s.holdStarts = true;
+        Page t(s);
+        t.pick();
+        const auto names = [](QWidget *list) {
+            QStringList out;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; node && i < node->childCount(); ++i)
+                out << node->child(i)->text(QAccessible::Name);
+            return out;
+        };
+        const auto press = [](QWidget *list, const QString &name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; node && i < node->childCount(); ++i) {
+                QAccessibleInterface *row = node->child(i);
+                if (row->text(QAccessible::Name) == name && row->actionInterface()) {
+                    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    return true;
+                }
+            }
+            return false;
+        };
+
+        PastSessionRows *rows = t.detail().pastSessions()->rows();
+        const QStringList past = names(rows);
+        QCOMPARE(past.size(), 3);
+        QCOMPARE(
+            past.at(0), QStringLiteral("Add the export menu and its keyboard shortcuts, ") + rows->rows().at(0).detail);
+        QCOMPARE(past.at(1),
+            QStringLiteral("Tests for the parser, ") + rows->rows().at(1).detail + QStringLiteral(", Terminal"));
+        QCOMPARE(past.at(2), QStringLiteral("Open in a terminal elsewhere, Open in a terminal, close it there first"));
+        QVERIFY(press(rows, past.at(1)));
+        QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
+        QCOMPARE(s.starts.first().value("resume").toString(), QStringLiteral("p2"));
+
+        AgentPicker *picker = t.pickers().agentPicker();
+        QTest::mouseClick(picker->button(), Qt::LeftButton);
+        AgentPickerPopup *popup = picker->popup();
+        QVERIFY(popup && popup->isVisible());
+        const QStringList agents = names(popup->list());
+        QVERIFY2(agents.contains(QStringLiteral("None, chosen")), qPrintable(agents.join(u'|')));
+        QVERIFY2(agents.contains(QStringLiteral("reviewer, Reviews diffs")), qPrintable(agents.join(u'|')));
+        QVERIFY(press(popup->list(), QStringLiteral("writer, Writes docs")));
+        QCOMPARE(s.shell.newSessionAgent(), std::optional<QString>(QStringLiteral("writer")));
+    }
+
+    // Long names (the folder's, its agents', a past session's, a setting's)
+    // are cut to New Session's right column: none widens it past the sheet.
+    void longNamesStayInTheColumn()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture look(dark);
+            NewSessionServer s;
+            QVERIFY(s.listening);
+            const QString longWord = QString(QStringLiteral("averyveryverylongname")).repeated(8);
+            const QString folder = QStringLiteral("/Users/u/") + longWord;
+            s.options.insert(folder,
+                QJsonObject { { "model", longWord },
+                    { "mcpConfigs", QJsonArray { QJsonValue(QStringLiteral("mcp/") + longWord) } },
+                    { "rawArgs", QJsonArray { QJsonValue(QStringLiteral("--") + longWord) } } });
+            s.agents.insert(folder,
+                QJsonArray {
+                    agent(longWord, longWord), agent(QStringLiteral("kit:") + longWord, longWord, "plugin", "kit") });
+            const double now = s.f.clock.nowMs();
+            s.past.insert(folder,
+                QJsonArray { pastSession("p1", longWord, false, false, now, 2),
+                    pastSession("p2", longWord + u' ' + longWord, true, false, now, 3) });
+            Page t(s);
+            t.pick(folder);
+            s.shell.setNewSessionAgent(longWord);
+            t.settle();
+            for (QToolButton *disclosure :
+                t.sheet.findChildren<QToolButton *>(QStringLiteral("newSessionFolderDefaults")))
+                disclosure->setChecked(true);
+            QVERIFY(TestSessionServer::waitFor([&] { return t.server.shell.newSessionLoading().isEmpty(); }));
+            for (int turn = 0; turn < 8; ++turn)
+                QCoreApplication::processEvents();
+            auto *page = t.sheet.findChild<QScrollArea *>(QStringLiteral("newSessionFolderPage"));
+            QVERIFY(page && page->isVisible());
+            QWidget *column = page->widget();
+            QVERIFY2(column->width() <= page->viewport()->width(),
+                qPrintable(QStringLiteral("column %1 in %2").arg(column->width()).arg(page->viewport()->width())));
+            const QRect sheet = t.sheet.rect();
+            for (QWidget *child : column->findChildren<QWidget *>()) {
+                if (!child->isVisibleTo(&t.sheet) || child->width() == 0)
+                    continue;
+                const QRect at(child->mapTo(&t.sheet, QPoint()), child->size());
+                QVERIFY2(at.right() <= sheet.right(),
+                    qPrintable(child->objectName() + u' ' + QString::fromLatin1(child->metaObject()->className())
+                        + QStringLiteral(" reaches %1 of %2").arg(at.right()).arg(sheet.right())));
+            }
+            render(&t.sheet, QStringLiteral("page-long-names"), dark, QSize(720, 520));
         }
     }
 

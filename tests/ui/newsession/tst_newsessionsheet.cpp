@@ -130,11 +130,11 @@ private Q_SLOTS:
         const QString marked = QStringLiteral("x\u27E8U+202E\u27E9exe.\u27E8U+200B\u27E9m");
         FolderColumnRow folder;
         folder.kind = Kind::folder;
-        folder.folder = FolderEntry { QStringLiteral("/srv/") + h, h, false };
+        folder.setFolder(FolderEntry { QStringLiteral("/srv/") + h, h, false });
         folder.showsPath = true;
         FolderColumnRow bar;
         bar.kind = Kind::pathBar;
-        bar.crumbs = { QStringLiteral("~"), h };
+        bar.crumbs = { MarkedText(u"~"), MarkedText::name(h) };
         FolderColumnLayout layout;
         layout.setRows({ folder, bar });
         layout.setWidth(900);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(t.sheet.browser().trail().size(), 1);
         QCOMPARE(s.shell.newSessionFolder()->path, QStringLiteral("/Users/u/code"));
         QCOMPARE(t.sheet.keyboard().focusedStop(), std::optional(NewSessionStop::pathBar("/Users/u/code")));
-        QCOMPARE(t.rows(Kind::pathBar).first().crumbs, (QStringList { "~", "code" }));
+        QCOMPARE(shownTexts(t.rows(Kind::pathBar).first().crumbs), (QStringList { "~", "code" }));
         QVERIFY(t.rows(Kind::pathBar).first().isFocused);
         QVERIFY(t.sheet.press(NewSessionKey::down));
         QCOMPARE(s.shell.newSessionFolder()->path, QStringLiteral("/Users/u/code/app"));
@@ -318,13 +318,13 @@ private Q_SLOTS:
         NewSessionServer s;
         QVERIFY(s.listening);
         Sheet t(s);
-        QCOMPARE(t.rows(Kind::pathBar).first().crumbs, QStringList { "~" });
+        QCOMPARE(shownTexts(t.rows(Kind::pathBar).first().crumbs), QStringList { "~" });
         QVERIFY(!t.rows(Kind::pathBar).first().stop);
         QCOMPARE(t.rows(Kind::caption).last().title, QStringLiteral("No folders here"));
         for (const char *path : { "/a", "/a/b", "/a/b/c" })
             t.sheet.browser().descend(NewSessionServer::entry(QString::fromLatin1(path)));
         t.settle();
-        QCOMPARE(t.rows(Kind::pathBar).first().crumbs, (QStringList { "~", "a", "b", "c" }));
+        QCOMPARE(shownTexts(t.rows(Kind::pathBar).first().crumbs), (QStringList { "~", "a", "b", "c" }));
         const qsizetype bar = t.sheet.column()->layout().indexOf(NewSessionStop::pathBar("/a/b/c"));
         const QRect rect = t.sheet.column()->layout().rowRect(bar);
         const QList<QRectF> crumbs = t.sheet.column()->layout().crumbRects(t.rows(Kind::pathBar).first(), rect);

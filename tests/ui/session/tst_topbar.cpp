@@ -19,6 +19,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
+#include <QtGui/QClipboard>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -211,6 +212,15 @@ private Q_SLOTS:
             const double needed = QFontMetricsF(label->font()).horizontalAdvance(label->text());
             QVERIFY2(inked > needed * 0.85 && inked <= needed + 2,
                 qPrintable(QStringLiteral("%1: %2 drawn of %3").arg(label->text()).arg(inked).arg(needed)));
+        }
+        // Selected and copied, each label gives its exact text, not the marks.
+        for (QLabel *label : { bar->findChild<QLabel *>(QStringLiteral("session.title")),
+                 bar->findChild<QLabel *>(QStringLiteral("session.title.folder")) }) {
+            QGuiApplication::clipboard()->clear();
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+            label->setSelection(0, int(label->text().size()));
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), label == titleLabel ? title : folder.mid(6));
         }
     }
 

@@ -4,8 +4,10 @@
 #include "net/api/ServerClient.h"
 #include "net/api/SessionsAPI.h"
 #include "store/app/AppStore.h"
+#include "store/app/SessionRowTitle.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/sidebar/SidebarLayout.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -224,6 +226,14 @@ QList<SessionSearchGroup> SessionSearchModel::merge(
             SessionSearchGroup group;
             group.key = { server, reported.sessionId };
             group.session = sessions ? sessions(group.key) : std::nullopt;
+            if (!group.session) {
+                group.title = MarkedText::name(reported.sessionId.left(8));
+            } else {
+                const QString title = SessionRowTitle::cleanTitle(group.session->title);
+                const QString folder = SidebarLayout::folderName(group.session->cwd);
+                group.title = MarkedText::name(title.isEmpty() ? folder : title);
+                group.folder = MarkedText::isolatedName(folder);
+            }
             group.hitCount = reported.hitCount;
             for (qsizetype n = 0; n < reported.hits.size(); ++n) {
                 const ConversationSearchHit &hit = reported.hits[n];

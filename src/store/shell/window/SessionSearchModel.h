@@ -7,6 +7,7 @@
 // task applies nothing.
 
 #include "net/Clock.h"
+#include "net/text/MarkedText.h"
 #include "store/session/SessionKey.h"
 #include "wire/session/ConversationSearchResults.h"
 #include "wire/session/SessionInfo.h"
@@ -56,6 +57,11 @@ struct SessionSearchGroup
 {
     SessionKey key;
     std::optional<SessionInfo> session; // none when the store does not know it
+    // As its header shows them, marked: the session's cleaned title (its
+    // folder's name when it has none, the id's head when the store does not
+    // know it), and its folder's name (none when not known).
+    MarkedText title;
+    MarkedText folder;
     qint64 hitCount = 0;
     QList<SessionSearchHitRow> hits;
     bool operator==(const SessionSearchGroup &) const = default;

@@ -107,7 +107,7 @@ double runHeight(const ChatRowModel &model, const ChatRowContext &context, doubl
     double height = m.line + 20;
     const qint64 n = m.charactersPerLine(width - 44);
     if (const auto summary = ToolRunRow::summary(model.items))
-        height += m.line * double(ChatRowHeightEstimator::textLines(*summary, n));
+        height += m.line * double(ChatRowHeightEstimator::textLines(summary->shown(), n));
     if (!context.expandedIDs.contains(model.id))
         return height;
     const bool anyItemExpanded = std::any_of(model.items.cbegin(), model.items.cend(),

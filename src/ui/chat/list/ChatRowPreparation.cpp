@@ -142,9 +142,9 @@ std::optional<double> runHeight(const ChatRowPreparationRow &row, const ChatRowP
         heights << *height;
     }
     std::optional<double> summaryHeight;
-    if (const std::optional<QString> summary = ToolRunRow::summary(row.items)) {
+    if (const std::optional<MarkedText> summary = ToolRunRow::summary(row.items)) {
         ChatTextElement text;
-        text.setText(ChatCellStyle::plain(*summary, font, QColor()));
+        text.setText(ChatCellStyle::plain(summary->shown(), font, QColor()));
         summaryHeight = text.layOut(contentWidth);
     }
     ChatCardLayout::Input input

@@ -1,5 +1,6 @@
 #include "ui/chat/rows/NoticeHeading.h"
 
+#include "store/app/SessionRowTitle.h"
 #include "ui/stats/SessionStats.h"
 #include "ui/tools/ToolText.h"
 #include "wire/chat/ChatItem.h"
@@ -50,13 +51,21 @@ QString NoticeHeading::trimmedEnd(const QString &text)
     return text.left(end);
 }
 
-QString NoticeHeading::summary() const
+MarkedText NoticeHeading::summary() const
 {
     const qsizetype lineBreak = body.indexOf(u'\n');
-    return lineBreak < 0 ? body : body.left(lineBreak);
+    return MarkedText::prose(lineBreak < 0 ? body : body.left(lineBreak));
 }
 
-NoticeHeading NoticeHeading::of(const QString &text, bool isError, const std::optional<QString> &hiddenLabel)
+NoticeHeading NoticeHeading::fullText(const QString &text)
+{
+    NoticeHeading heading;
+    heading.body = trimmedEnd(text);
+    heading.forcesOpen = true;
+    return heading;
+}
+
+NoticeHeading NoticeHeading::of(const QString &text, bool isError, const std::optional<MarkedText> &hiddenLabel)
 {
     const QString t = trimmedEnd(text);
     NoticeHeading heading;
@@ -69,13 +78,13 @@ NoticeHeading NoticeHeading::of(const QString &text, bool isError, const std::op
         return heading;
     }
     if (isError) {
-        heading.title = QStringLiteral("Turn failed");
+        heading.title = u"Turn failed";
         heading.body = t;
         return heading;
     }
     const qsizetype lineBreak = t.indexOf(u'\n');
     if (lineBreak < 0) {
-        heading.title = t;
+        heading.title = MarkedText::prose(t);
         heading.titleIsText = true;
         return heading;
     }
@@ -84,61 +93,63 @@ NoticeHeading NoticeHeading::of(const QString &text, bool isError, const std::op
     if (firstLine.startsWith(kSkillPrefix)) {
         const QStringList pieces
             = trimmedSpacesAndTabs(QStringView(firstLine).mid(kSkillPrefix.size())).split(u'/', Qt::SkipEmptyParts);
-        heading.title = pieces.isEmpty() ? QStringLiteral("Skill") : QStringLiteral("Skill ") + pieces.last();
+        heading.title = pieces.isEmpty() ? MarkedText(u"Skill")
+                                         : u"Skill " + MarkedText::name(SessionRowTitle::cleanTitle(pieces.last()));
         heading.body = droppingLeadingBlankLines(rest);
         return heading;
     }
     if (firstLine.endsWith(u':') && ToolText::characterCount(firstLine) <= kHeadingLimit) {
-        heading.title = trimmedSpacesAndTabs(QStringView(firstLine).chopped(1));
+        heading.title
+            = MarkedText::name(SessionRowTitle::cleanTitle(trimmedSpacesAndTabs(QStringView(firstLine).chopped(1))));
         heading.body = droppingLeadingBlankLines(rest);
         return heading;
     }
-    heading.title = QStringLiteral("Notice");
+    heading.title = u"Notice";
     heading.body = t;
     return heading;
 }
 
-std::optional<QString> HiddenItemLabel::text(const ChatItem &item)
+std::optional<MarkedText> HiddenItemLabel::text(const ChatItem &item)
 {
     if (!item.hidden)
         return std::nullopt;
     switch (*item.hidden) {
     case ChatHiddenKind::reminder:
-        return QStringLiteral("System reminder");
+        return MarkedText(u"System reminder");
     case ChatHiddenKind::promptNote:
-        return QStringLiteral("Prompt note");
+        return MarkedText(u"Prompt note");
     case ChatHiddenKind::compactionSummary:
-        return QStringLiteral("Compaction summary");
+        return MarkedText(u"Compaction summary");
     case ChatHiddenKind::localCommand:
-        return QStringLiteral("Command output");
+        return MarkedText(u"Command output");
     case ChatHiddenKind::rename:
-        return QStringLiteral("Rename prompt");
+        return MarkedText(u"Rename prompt");
     case ChatHiddenKind::thinking:
-        return QStringLiteral("Thinking");
+        return MarkedText(u"Thinking");
     case ChatHiddenKind::endTurn:
-        return QStringLiteral("End turn call");
+        return MarkedText(u"End turn call");
     case ChatHiddenKind::attachment:
         return attachmentLabel(item.attachmentType);
     case ChatHiddenKind::systemPrompt:
-        return QStringLiteral("System prompt and tools");
+        return MarkedText(u"System prompt and tools");
     case ChatHiddenKind::endTurnRefusal:
-        return QStringLiteral("End turn refused");
+        return MarkedText(u"End turn refused");
     case ChatHiddenKind::taskNotification:
-        return QStringLiteral("Task notification");
+        return MarkedText(u"Task notification");
     case ChatHiddenKind::compactionContinuation:
-        return QStringLiteral("Compaction continuation");
+        return MarkedText(u"Compaction continuation");
     case ChatHiddenKind::stopHookFeedback:
-        return QStringLiteral("Stop hook feedback");
+        return MarkedText(u"Stop hook feedback");
     case ChatHiddenKind::unknown:
         break;
     }
-    return QStringLiteral("Hidden message");
+    return MarkedText(u"Hidden message");
 }
 
-QString HiddenItemLabel::attachmentLabel(const std::optional<QString> &attachmentType)
+MarkedText HiddenItemLabel::attachmentLabel(const std::optional<QString> &attachmentType)
 {
     if (!attachmentType || attachmentType->isEmpty())
-        return QStringLiteral("Attachment");
+        return u"Attachment";
     static const QHash<QString, QString> known {
         { QStringLiteral("hook_additional_context"), QStringLiteral("Hook context") },
         { QStringLiteral("deferred_tools_delta"), QStringLiteral("Deferred tools") },
@@ -148,12 +159,13 @@ QString HiddenItemLabel::attachmentLabel(const std::optional<QString> &attachmen
         { QStringLiteral("agent_listing_delta"), QStringLiteral("Agent types") },
     };
     if (const auto found = known.constFind(*attachmentType); found != known.cend())
-        return *found;
+        return MarkedText::name(*found);
+    // A type this app does not know, as the server words it.
     QString label = *attachmentType;
     label.replace(u'_', u' ');
     // Upper-case the first character (a surrogate pair is one character).
     const qsizetype firstLength = label.at(0).isHighSurrogate() && label.size() > 1 ? 2 : 1;
-    return label.left(firstLength).toUpper() + label.mid(firstLength);
+    return MarkedText::name(label.left(firstLength).toUpper() + label.mid(firstLength));
 }
 
 QString TokenEstimate::label(const QString &text)

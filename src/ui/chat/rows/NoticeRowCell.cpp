@@ -1,7 +1,6 @@
 #include "ui/chat/rows/NoticeRowCell.h"
 
 #include "store/app/AppStore.h"
-#include "store/app/SessionRowTitle.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "ui/chat/list/ChatCellStyle.h"
@@ -40,12 +39,15 @@ void NoticeRowCell::entryChanged()
     const std::optional<ChatRowContext> context = ChatRowParts::context(entry());
     m_isWorking = isNotice && context && context->isWorking;
     if (m_showsFullText)
-        m_heading = NoticeHeading { QString(), false, NoticeHeading::trimmedEnd(text), std::nullopt, true };
+        m_heading = NoticeHeading::fullText(text);
     else if (isNotice)
         m_heading = NoticeHeading::of(text, m_isError, HiddenItemLabel::text(*shown));
     else
         m_heading = NoticeHeading::of(text, false, std::nullopt);
     ChatRowParts::setMarkdown(m_body, m_heading.body, m_itemID, environment());
+    m_titleMatches = m_heading.titleIsText
+        ? environment().findHighlight.textMatches(m_heading.title.shown(), ChatRowParts::findKey(m_itemID))
+        : QList<FindTextMatch> {};
     m_footer.reset();
     if (const auto *row = entry().asRow())
         m_footer = row->cost.footer;
@@ -79,16 +81,14 @@ QString NoticeRowCell::symbolName() const
     return QStringLiteral("info.circle");
 }
 
-QString NoticeRowCell::shownTitle() const
+MarkedText NoticeRowCell::shownTitle() const
 {
-    if (m_showsFullText)
-        return {};
-    return m_heading.titleIsText ? m_heading.title : SessionRowTitle::cleanTitle(m_heading.title);
+    return m_showsFullText ? MarkedText() : m_heading.title;
 }
 
-QString NoticeRowCell::shownSummary() const
+MarkedText NoticeRowCell::shownSummary() const
 {
-    return isBodyShown() ? QString() : m_heading.summary();
+    return isBodyShown() ? MarkedText() : m_heading.summary();
 }
 
 QString NoticeRowCell::retryHelp() const
@@ -145,7 +145,7 @@ double NoticeRowCell::layOutContent(double width)
         header.left(), header.center().y() - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
     double x = m_icon.right() + kHeaderSpacing;
     const double right = header.right();
-    const QString title = shownTitle();
+    const QString title = shownTitle().shown();
     m_title = {};
     if (!title.isEmpty()) {
         const double w = std::min(std::ceil(metrics.horizontalAdvance(title)), std::max(0.0, right - x));
@@ -186,7 +186,7 @@ QList<ChatRowCell::Button> NoticeRowCell::buttons() const
     QList<Button> out;
     if (isToggleable()) {
         const QString state = m_isOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed");
-        const QString name = shownTitle().isEmpty() ? m_heading.summary() : shownTitle();
+        const QString name = (shownTitle().isEmpty() ? m_heading.summary() : shownTitle()).shown();
         out << Button { m_layout.headerRow, name + QStringLiteral(", ") + state,
             ButtonHelpText::text(ButtonHelp::toolCallHeader), true };
     }
@@ -273,10 +273,31 @@ void NoticeRowCell::paint(QPainter &painter, double nowMs, const Selection &sele
         painter.drawText(QPointF(rect.left(), rect.top() + metrics.ascent()),
             metrics.elidedText(line, Qt::ElideRight, rect.width()));
     };
-    drawLine(m_title, shownTitle(), tone);
+    drawLine(m_title, shownTitle().shown(), tone);
+    if (!m_title.isEmpty() && !m_titleMatches.isEmpty()) {
+        // Find's matches in the title, lit as the text rows light theirs, as
+        // far as the elided line shows them.
+        const QString line = shownTitle().shown().section(u'\n', 0, 0);
+        const QString elided = metrics.elidedText(line, Qt::ElideRight, m_title.width());
+        const qsizetype kept = elided == line ? line.size() : std::max<qsizetype>(0, elided.size() - 1);
+        const MarkdownColors colors = ChatCellStyle::markdownColors(env);
+        for (const FindTextMatch &match : m_titleMatches) {
+            if (match.location >= kept)
+                continue;
+            const qsizetype end = std::min<qsizetype>(match.location + match.length, kept);
+            const double x0 = m_title.left() + metrics.horizontalAdvance(line.left(match.location));
+            const double x1 = m_title.left() + metrics.horizontalAdvance(line.left(end));
+            const QRectF box(x0, m_title.top(), x1 - x0, m_title.height());
+            painter.fillRect(box, match.isCurrent ? colors.findCurrentMatch : colors.findMatch);
+            painter.save();
+            painter.setClipRect(box);
+            drawLine(m_title, line, match.isCurrent ? colors.findCurrentMatchText : colors.findMatchText);
+            painter.restore();
+        }
+    }
     if (m_heading.estimatedTokensText)
         drawLine(m_tokens, *m_heading.estimatedTokensText, muted);
-    drawLine(m_summary, shownSummary(), muted);
+    drawLine(m_summary, shownSummary().shown(), muted);
     painter.restore();
 
     if (isBodyShown()) {
@@ -320,11 +341,11 @@ QString NoticeRowCell::accessibleText() const
 {
     QStringList parts;
     if (!shownTitle().isEmpty())
-        parts << shownTitle();
+        parts << shownTitle().shown();
     if (m_heading.estimatedTokensText)
         parts << *m_heading.estimatedTokensText;
     if (!shownSummary().isEmpty())
-        parts << shownSummary();
+        parts << shownSummary().shown();
     if (isBodyShown())
         parts << m_body.spokenText();
     return parts.join(QStringLiteral(", "));

@@ -41,8 +41,11 @@ public:
     [[nodiscard]] const std::optional<ChatItem> &retryPrompt() const { return m_retryPrompt; }
     [[nodiscard]] QString retryHelp() const;
     // "Turn failed", "System reminder", ...: the title as shown.
-    [[nodiscard]] QString shownTitle() const;
-    [[nodiscard]] QString shownSummary() const;
+    [[nodiscard]] MarkedText shownTitle() const;
+    [[nodiscard]] MarkedText shownSummary() const;
+    // Find's matches in a one-line notice's title (the text find searches
+    // for such a notice).
+    [[nodiscard]] const QList<FindTextMatch> &titleMatches() const { return m_titleMatches; }
 
 protected:
     void entryChanged() override;
@@ -54,6 +57,7 @@ private:
 
     QString m_itemID;
     NoticeHeading m_heading;
+    QList<FindTextMatch> m_titleMatches;
     bool m_isError = false;
     bool m_isHidden = false;
     bool m_showsFullText = false;

@@ -78,6 +78,10 @@ void PersonBubbleCell::entryChanged()
     m_images.images = shown && shown->images ? *shown->images : QList<ChatImage> {};
     m_images.maximumSide = kImageSide;
     m_files = shown && shown->files ? *shown->files : QList<ChatFile> {};
+    // The files' names as the server gives them, marked.
+    m_fileTitles.clear();
+    for (const ChatFile &file : std::as_const(m_files))
+        m_fileTitles << MarkedText::name(file.name);
     m_showsText = !m_text.isEmpty() || (m_images.images.isEmpty() && m_files.isEmpty());
     ChatRowParts::setMarkdown(m_markdown, m_text, m_itemID, environment());
     m_caption.reset();
@@ -125,11 +129,12 @@ double PersonBubbleCell::layOutContent(double width)
     ThumbnailFlow chips { kChipGap, ThumbnailFlow::Alignment::leading };
     if (!m_files.isEmpty()) {
         const double chipHeight = std::ceil(std::max(kChipGlyph, captionMetrics.height()) + 2 * kChipInset);
-        for (const ChatFile &file : m_files) {
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            const ChatFile &file = m_files.at(i);
             const double sizeWidth = std::ceil(captionMetrics.horizontalAdvance(FileChip::sizeText(file.size)));
             const double fixed = 2 * kChipInset + kChipGlyph + 2 * kChipGap + sizeWidth;
             const double room = std::max(20.0, std::min<double>(FileChip::kMaxWidth, inner) - fixed);
-            const QString name = captionMetrics.elidedText(file.name, Qt::ElideMiddle, room);
+            const QString name = captionMetrics.elidedText(m_fileTitles.value(i).shown(), Qt::ElideMiddle, room);
             m_fileNames << name;
             chipSizes << QSizeF(std::ceil(fixed + captionMetrics.horizontalAdvance(name)), chipHeight);
         }

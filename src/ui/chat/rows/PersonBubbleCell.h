@@ -7,6 +7,7 @@
 // carries a note under it. The right-click menu copies the message and offers rewinding to
 // it and branching from it; a thumbnail's menu copies the image.
 
+#include "net/text/MarkedText.h"
 #include "ui/chat/TurnCostCaption.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/rows/ChatImagesRow.h"
@@ -81,6 +82,7 @@ private:
     bool m_isSentByServer = false;
     bool m_showsText = true;
     QList<ChatFile> m_files;
+    QList<MarkedText> m_fileTitles; // the files' names, marked
     ChatImagesRow m_images;
     ChatMarkdownElement m_markdown;
     bool m_localOpen = false;

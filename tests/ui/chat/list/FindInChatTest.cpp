@@ -178,10 +178,13 @@ private Q_SLOTS:
         QVERIFY(!unit(units, QStringLiteral("c:t3:line")));
         QCOMPARE(line->reveal, QList<FindRevealStep> { FindRevealStep::chatItem(rows[1].id) });
         QCOMPARE(line->row, std::optional<QString>(QStringLiteral("t1")));
-        // A notice's first line shows folded; the rest needs the notice open.
+        // A notice's body, as it renders: the folded row lights no match, so
+        // each needs the notice open.
         const FindUnit *n = unit(units, QStringLiteral("c:n"));
         QVERIFY(n);
-        QCOMPARE(n->partialRevealOffset, std::optional<qsizetype>(QStringLiteral("line two").size()));
+        QCOMPARE(n->text, QStringLiteral("line two\nline three"));
+        QCOMPARE(n->partialRevealOffset, std::optional<qsizetype>(0));
+        QCOMPARE(n->partialReveal, QList<FindRevealStep> { FindRevealStep::chatItem(QStringLiteral("n")) });
         // The run: title, steps depth first behind the outer panel, the report; the
         // reply the report quotes is left out.
         QCOMPARE(unit(units, QStringLiteral("c:a:title"))->reveal, QList<FindRevealStep> {});
@@ -637,6 +640,56 @@ private Q_SLOTS:
                 lit += shot.pixelColor(x, y) == current ? 1 : 0;
         }
         QVERIFY2(lit > 100, qPrintable(QString::number(lit)));
+    }
+
+    // A notice shows its text marked (a one-line notice as its title, others
+    // as their body's rendering): find counts the matches the row shows, and
+    // the one it lands on is lit there, the row opened to show it.
+    void noticeMatchesWhatItShows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isError");
+        QTest::newRow("one line") << QStringLiteral("nee\u200Bdle, then a needle") << false;
+        QTest::newRow("titled") << QStringLiteral("Details:\nnee\u200Bdle, then a needle") << false;
+        QTest::newRow("notice") << QStringLiteral("Some words\nnee\u200Bdle, then a `needle`") << false;
+        QTest::newRow("error") << QStringLiteral("nee\u200Bdle, then **a needle**") << true;
+    }
+
+    void noticeMatchesWhatItShows()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isError);
+        ChatPaneFixture p(false, QSize(900, 520));
+        FindUnits::install();
+        FindSearch::reset();
+        ChatItem notice = said(QStringLiteral("n"), ChatItemKind::notice, text);
+        if (isError)
+            notice.level = ChatNoticeLevel::error;
+        p.setChat({ said(QStringLiteral("p"), ChatItemKind::person, QStringLiteral("Go")), notice });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        FindBar bar(*p.f.store, p.shell, QStringLiteral("s"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::keyClicks(bar.field(), QStringLiteral("needle"));
+        QTest::keyClick(bar.field(), Qt::Key_Return);
+        p.settle();
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 1"));
+        QCOMPARE(find.current(), std::optional<FindMatchID>(FindMatchID { QStringLiteral("c:n"), 0 }));
+        p.settle();
+        const QImage shot = p.list().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(renderOutputDir(QStringLiteral("chat"))
+            + QStringLiteral("/find-notice-marks-%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        const QColor current = AppPalette::color(PaletteColor::findCurrentMatch, false);
+        const QRect row = p.list().rowRect(QStringLiteral("n")).toAlignedRect() & shot.rect();
+        int lit = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x)
+                lit += shot.pixelColor(x, y) == current ? 1 : 0;
+        }
+        QVERIFY2(lit > 60, qPrintable(QString::number(lit)));
     }
 
     // A key typed into the find bar or a step to the next match paints anew the rows
