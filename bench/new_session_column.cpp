@@ -38,7 +38,7 @@ QList<FolderColumnRow> makeRows(qsizetype focused)
     rows.append(header);
     FolderColumnRow bar;
     bar.kind = FolderColumnRow::Kind::pathBar;
-    bar.crumbs = { QStringLiteral("~"), QStringLiteral("code") };
+    bar.crumbs = { MarkedText(u"~"), MarkedText::name(QStringLiteral("code")) };
     rows.append(bar);
     for (int i = 0; i < 5000; ++i) {
         const QString path = QStringLiteral("/Users/dev/code/folder-%1").arg(i);
